@@ -1,0 +1,66 @@
+#include "About1Frm.h"
+
+#include <wx/button.h>
+#include <wx/font.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/stattext.h>
+
+#include "../resources/Icons.h"
+
+namespace {
+
+wxFont aboutFont(bool bold) {
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
+                  bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, "Tahoma");
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(AboutFrm, wxFrame)
+    EVT_CLOSE(AboutFrm::OnClose)
+    EVT_BUTTON(1001, AboutFrm::WxButton1Click)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+AboutFrm::AboutFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, long style)
+    : wxFrame(parent, id, title, pos, size, style) {
+    CreateGUIControls();
+}
+
+wxStaticText* AboutFrm::addText(wxWindowID id, const wxString& text, wxPoint pos, bool bold) {
+    auto* label = new wxStaticText(this, id, text, pos, wxDefaultSize, 0);
+    label->SetFont(aboutFont(bold));
+    return label;
+}
+
+void AboutFrm::CreateGUIControls() {
+    SetTitle("About Ombrel");
+    SetIcon(wxNullIcon);
+    SetSize(8, 8, 320, 207);
+    Center(wxBOTH);
+
+    WxStaticBitmap1 = new wxGenericStaticBitmap(this, 1009, iconBundle(Icon::Palette),
+                                                wxPoint(17, 27), wxSize(32, 32), 0);
+    WxStaticBitmap1->SetFont(aboutFont(false));
+    WxStaticBitmap1->Enable(false);
+
+    WxStaticText7 = addText(1008, "https://ombrel.example.org", wxPoint(10, 116));
+    WxStaticText6 = addText(1007, "Build: 117", wxPoint(77, 42));
+    WxStaticText5 = addText(1006, "Written by the Ombrel developers <team@ombrel.example.org>",
+                            wxPoint(10, 97));
+    WxStaticText4 = addText(1005, "Made in 2009 as a small vector drawing exercise",
+                            wxPoint(10, 80));
+    WxStaticText3 = addText(1004, "Date: 18.1.2009", wxPoint(76, 59));
+    WxStaticText2 = addText(1003, "Version: 1.0", wxPoint(76, 24));
+    WxStaticText1 = addText(1002, "Ombrel", wxPoint(11, 7), true);
+
+    WxButton1 = new wxButton(this, 1001, "Close", wxPoint(231, 145), wxSize(75, 25), 0,
+                             wxDefaultValidator, "WxButton1");
+    WxButton1->SetFont(aboutFont(false));
+}
+
+void AboutFrm::OnClose(wxCloseEvent&) { Destroy(); }
+
+void AboutFrm::WxButton1Click(wxCommandEvent&) { Close(false); }

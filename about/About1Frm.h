@@ -1,0 +1,34 @@
+// The About window: program name, version, build, date and credits.
+#pragma once
+
+#include <wx/frame.h>
+
+class wxGenericStaticBitmap;
+class wxStaticText;
+class wxButton;
+
+class AboutFrm : public wxFrame {
+public:
+    AboutFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "About Ombrel",
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+             long style = 0x20001C00);
+
+    wxGenericStaticBitmap* WxStaticBitmap1;
+    wxStaticText* WxStaticText7;
+    wxStaticText* WxStaticText6;
+    wxStaticText* WxStaticText5;
+    wxStaticText* WxStaticText4;
+    wxStaticText* WxStaticText3;
+    wxStaticText* WxStaticText2;
+    wxStaticText* WxStaticText1;
+    wxButton* WxButton1;
+
+    void OnClose(wxCloseEvent& event);
+    void WxButton1Click(wxCommandEvent& event);
+
+private:
+    void CreateGUIControls();
+    wxStaticText* addText(wxWindowID id, const wxString& text, wxPoint pos, bool bold = false);
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,18 @@
+#include "OmbrelApp.h"
+
+#include "../frame/OmbrelFrm.h"
+
+// In a release build (NDEBUG) this also switches the toolkit's assertion
+// checks off, so a user never sees an assertion dialog.
+wxIMPLEMENT_APP(OmbrelFrmApp);
+
+bool OmbrelFrmApp::OnInit() {
+    const wxString title = "Ombrel";
+    OmbrelFrm* frame = new OmbrelFrm(nullptr, 1, title, wxDefaultPosition, wxDefaultSize,
+                                     0x20001E40);
+    SetTopWindow(frame);
+    frame->Show(true);
+    return true;
+}
+
+int OmbrelFrmApp::OnExit() { return 0; }

@@ -1,0 +1,12 @@
+// The application: opens the main window.
+#pragma once
+
+#include <wx/app.h>
+
+class OmbrelFrmApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+};
+
+wxDECLARE_APP(OmbrelFrmApp);

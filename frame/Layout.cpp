@@ -1,0 +1,179 @@
+// Building the main window: drawing area, toolbar with its controls, status
+// bar, dialogs and menus.
+#include "OmbrelFrm.h"
+
+#include <optional>
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/toolbar.h>
+
+#include "../resources/Icons.h"
+#include "DrawingArea.h"
+
+namespace {
+
+struct ToolSpec {
+    int id;
+    const char* shortHelp;
+    Icon icon;
+};
+
+void addTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools) {
+    for (const ToolSpec& t : tools)
+        bar->AddTool(t.id, "", iconBundle(t.icon), t.shortHelp, wxITEM_NORMAL);
+}
+
+wxTextCtrl* addSwatch(wxToolBar* bar, int id, wxPoint pos, const char* name) {
+    auto* swatch = new wxTextCtrl(bar, id, "", pos, wxSize(32, 22), wxTE_READONLY,
+                                  wxDefaultValidator, name);
+    swatch->SetBackgroundColour(*wxBLACK);
+    bar->AddControl(swatch);
+    return swatch;
+}
+
+wxSpinCtrl* addSpin(wxToolBar* bar, int id, const char* initial, wxPoint pos, int min, int max,
+                    const char* tooltip) {
+    auto* spin = new wxSpinCtrl(bar, id, initial, pos, wxSize(60, 22), wxSP_ARROW_KEYS, min, max,
+                                std::atoi(initial), "wxSpinCtrl");
+    spin->SetToolTip(tooltip);
+    bar->AddControl(spin);
+    return spin;
+}
+
+// A plain menu item, with the toolbar's picture for the same command where it has one.
+struct MenuEntry {
+    int id;
+    const char* label;
+    std::optional<Icon> icon;
+};
+
+wxMenu* makeMenu(std::initializer_list<MenuEntry> entries) {
+    auto* menu = new wxMenu;
+    for (const MenuEntry& e : entries) {
+        auto* item = new wxMenuItem(menu, e.id, e.label, "", wxITEM_NORMAL);
+        if (e.icon)
+            item->SetBitmap(iconBundle(*e.icon));
+        menu->Append(item);
+    }
+    return menu;
+}
+
+} // namespace
+
+void OmbrelFrm::CreateGUIControls() {
+    paintspace = new DrawingArea(this, 1020, wxPoint(12, 77), wxSize(295, 253));
+
+    createToolBar();
+
+    SB = new wxStatusBar(this, 1041, wxST_SIZEGRIP);
+    SB->SetToolTip("Text");
+
+    dgFgcol = new wxColourDialog(this);
+    dgBgcol = new wxColourDialog(this);
+
+    createMenuBar();
+
+    svDialog = new wxFileDialog(this, "Choose a file", "", "untitled.bmp", "*.bmp", wxFD_SAVE,
+                                wxDefaultPosition, wxDefaultSize, "filedlg");
+
+    SetStatusBar(SB);
+    WxToolBar1->SetToolBitmapSize(wxSize(22, 22));
+    WxToolBar1->SetToolSeparation(25);
+    WxToolBar1->Realize();
+    SetToolBar(WxToolBar1);
+
+    SetTitle("Ombrel 1.0");
+    SetIcon(wxNullIcon);
+    SetSize(8, 5, 800, 600);
+    Center(wxBOTH);
+
+    initStore();
+    WxToolBar1->EnableTool(1036, false);
+    WxToolBar1->EnableTool(1038, false);
+    WxToolBar1->Realize();
+    tool = line;
+}
+
+void OmbrelFrm::createToolBar() {
+    WxToolBar1 = new wxToolBar(this, 1023, wxPoint(0, 0), wxSize(792, 36),
+                               wxNO_BORDER | wxTB_HORIZONTAL);
+    wxToolBar* bar = WxToolBar1;
+    addTools(bar, {{1029, "New document", Icon::NewDocument},
+                   {1030, "Save to file", Icon::Save},
+                   {1032, "Close program", Icon::Close}});
+    bar->AddSeparator();
+    addTools(bar, {{1036, "Back", Icon::Back}, {1038, "Undo", Icon::Forward}});
+    bar->AddSeparator();
+    addTools(bar, {{1040, "Line", Icon::Line},
+                   {1043, "Rectangle", Icon::Rectangle},
+                   {1042, "Round Rectangle", Icon::RoundRectangle},
+                   {1044, "Circle", Icon::Circle},
+                   {1045, "Pen", Icon::Polyline}});
+    bar->AddSeparator();
+
+    WxToggleButton1 = new wxToggleButton(bar, 1047, "Edit Objects", wxPoint(392, 0),
+                                         wxSize(75, 22), 0, wxDefaultValidator, "WxToggleButton1");
+    WxToggleButton1->SetToolTip("Allow edit mode");
+    bar->AddControl(WxToggleButton1);
+
+    penWidth = addSpin(bar, 1050, "1", wxPoint(467, 0), 1, 100, "Pen width");
+    bar->AddSeparator();
+
+    BGCOL = addSwatch(bar, 1051, wxPoint(551, 0), "BGCOL");
+    addTools(bar, {{1053, "Background", Icon::Brush}});
+    bar->AddSeparator();
+
+    FGCOL = addSwatch(bar, 1057, wxPoint(640, 0), "FGCOL");
+    addTools(bar, {{1058, "Foreground", Icon::Brush}});
+    bar->AddSeparator();
+
+    RoundSpin = addSpin(bar, 1061, "8", wxPoint(729, 0), 0, 100, "Round");
+}
+
+void OmbrelFrm::createMenuBar() {
+    WxMenuBar1 = new wxMenuBar();
+    WxMenuBar1->Append(makeMenu({{1006, "New", Icon::NewDocument},
+                                 {1007, "Save", Icon::Save},
+                                 {1008, "Exit", Icon::Close}}),
+                       "File");
+    WxMenuBar1->Append(makeMenu({{1084, "Back", Icon::Back}, {1085, "Undo", Icon::Forward}}),
+                       "Edit");
+    WxMenuBar1->Append(makeMenu({{1016, "Line", Icon::Line},
+                                 {1017, "Rectangle", Icon::Rectangle},
+                                 {1018, "Circle", Icon::Circle},
+                                 {1019, "Polyline", Icon::Polyline},
+                                 {1071, "Round Rectangle", Icon::RoundRectangle},
+                                 {1072, "Ellipse", Icon::Ellipse}}),
+                       "Add");
+
+    auto* set = new wxMenu;
+    set->Append(1009, "Colors",
+                makeMenu({{1010, "Set Foreground", Icon::Brush},
+                          {1011, "Set Background", Icon::Brush}}));
+    set->Append(1012, "Pen style",
+                makeMenu({{1013, "Solid", std::nullopt},
+                          {1062, "Dot", std::nullopt},
+                          {1063, "Short dash", std::nullopt},
+                          {1064, "Dash", std::nullopt},
+                          {1065, "Long Dash", std::nullopt},
+                          {1066, "Dot Dash", std::nullopt},
+                          {1067, "Stipple", std::nullopt},
+                          {1068, "Cross hatch", std::nullopt},
+                          {1069, "Horizontal hatch", std::nullopt},
+                          {1070, "Vertical hatch", std::nullopt}}));
+    set->Append(1076, "Object Fill",
+                makeMenu({{1077, "Solid", std::nullopt},
+                          {1078, "Transparent", std::nullopt},
+                          {1079, "Stipple", std::nullopt},
+                          {1080, "Cross hatch", std::nullopt},
+                          {1081, "Horizontal hatch", std::nullopt},
+                          {1082, "Vertical hatch", std::nullopt}}));
+    WxMenuBar1->Append(set, "Set");
+    WxMenuBar1->Append(makeMenu({{1005, "About Ombrel", std::nullopt}}), "Help");
+    SetMenuBar(WxMenuBar1);
+}

@@ -1,0 +1,86 @@
+// The mouse: one motion handler that draws new shapes and drags anchors,
+// reading presses and releases from the button state of each motion.
+#include "OmbrelFrm.h"
+
+#include <wx/colordlg.h>
+#include <wx/spinctrl.h>
+
+void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
+    const Point bod(event.GetX(), event.GetY());
+    const bool dragging = event.Dragging();
+
+    if (tool == selector) {
+        editStep(bod, dragging);
+        return;
+    }
+
+    if (dragging && !nowDraw) {
+        beginShape(bod);
+    } else if (dragging) {
+        // Stretch the shape being drawn.
+        if (itemsCount < 0)
+            return;
+        arrObj[itemsCount]->setPoint(bod);
+        paint(false);
+    } else {
+        // The first motion without a button ends the shape.
+        if (nowDraw)
+            setEditButtons();
+        paint(false);
+        nowDraw = false;
+    }
+}
+
+// A press with a drawing tool: a new shape of the tool's kind at the pointer.
+void OmbrelFrm::beginShape(Point bod) {
+    ++itemsCount;
+    const int n = itemsCount;
+    delBack();
+    Object* shape = createShape(bod);
+    addObj(shape);
+    shape->setParams(penWidth->GetValue(), dgFgcol->GetColourData().GetColour(),
+                     dgBgcol->GetColourData().GetColour());
+    nowDraw = true;
+    lastSelObj = n;
+}
+
+Object* OmbrelFrm::createShape(Point bod) const {
+    switch (tool) {
+    case rrect: {
+        auto* shape = new RRect(bod);
+        shape->setRound(RoundSpin->GetValue());
+        return shape;
+    }
+    case rectangle:
+        return new Rect(bod);
+    case circle:
+        return new Circle(bod);
+    case polygon:
+        return new Poly(bod);
+    case ellipse:
+        return new Ellip(bod);
+    case line:
+    default:
+        return new Line(bod);
+    }
+}
+
+// The edit tool: grab a shape by an anchor, drag it, let go.
+void OmbrelFrm::editStep(Point bod, bool dragging) {
+    // The drawing may have shrunk under an unfinished grab.
+    if (selObj > itemsCount)
+        selObj = -1;
+
+    if (dragging && selObj == -1) {
+        // The last shape hit wins: the one on top.
+        for (int i = 0; i <= itemsCount; ++i)
+            if (arrObj[i]->isPoint(bod))
+                selObj = i;
+    } else if (dragging) {
+        arrObj[selObj]->setUpdatePoint(bod);
+    } else if (selObj >= 0) {
+        lastSelObj = selObj;
+        selObj = -1;
+    }
+    paint(true);
+}

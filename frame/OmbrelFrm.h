@@ -1,0 +1,147 @@
+// The main window: the whole editor, its controls, the drawing store and
+// every command handler.
+#pragma once
+
+#include <memory>
+#include <wx/frame.h>
+
+#include "../shapes/Objects.h"
+
+class wxFileDialog;
+class wxColourDialog;
+class wxMenuBar;
+class wxStatusBar;
+class wxSpinCtrl;
+class wxSpinEvent;
+class wxTextCtrl;
+class wxToggleButton;
+class wxToolBar;
+class DrawingArea;
+class PictureCache;
+
+class OmbrelFrm : public wxFrame {
+public:
+    enum toolList {
+        line = 0,
+        rrect = 1,
+        rectangle = 2,
+        circle = 3,
+        polygon = 4,
+        selector = 5,
+        ellipse = 6,
+    };
+
+    // How many shapes Back can take away in a row.
+    static constexpr int backLimit = 10;
+
+    OmbrelFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Ombrel",
+              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+              long style = 0x20001E40);
+    ~OmbrelFrm() override;
+
+    wxFileDialog* svDialog;
+    wxMenuBar* WxMenuBar1;
+    wxColourDialog* dgBgcol;
+    wxColourDialog* dgFgcol;
+    wxStatusBar* SB;
+    wxSpinCtrl* RoundSpin;
+    wxTextCtrl* FGCOL;
+    wxTextCtrl* BGCOL;
+    wxSpinCtrl* penWidth;
+    wxToggleButton* WxToggleButton1;
+    wxToolBar* WxToolBar1;
+    DrawingArea* paintspace;
+    bool nowDraw;
+    std::unique_ptr<Object*[]> arrBack;
+    std::unique_ptr<Object*[]> arrObj;
+    toolList tool;
+
+    static int select;
+    static int arrSize;
+    static int itemsCount;
+    static int backCount;
+    static int selObj;
+    static int lastSelObj;
+
+    // Lifecycle.
+    void OnClose(wxCloseEvent& event);
+    void CloseBtnClick(wxCommandEvent& event);
+    void OmbrelFrmActivate(wxActivateEvent& event);
+
+    // Store and rendering.
+    void paint(bool repaint);
+    void paint();
+    void addObj(Object* res);
+    void delBack();
+    void setEditButtons();
+    void WxToolButton4Click1(wxCommandEvent& event);
+    void WxToolButton3Click(wxCommandEvent& event);
+    void WxToolButton1Click(wxCommandEvent& event);
+
+    // Renders the whole drawing on white into a bitmap of the bitmap's size.
+    void renderDrawing(wxBitmap& picture, int anchors) const;
+
+    // Mouse.
+    void OmbrelFrmMouseMotion(wxMouseEvent& event);
+
+    // Tools and edit mode.
+    void WxToolButton5Click(wxCommandEvent& event);
+    void WxToolButton6Click(wxCommandEvent& event);
+    void WxToolButton7Click(wxCommandEvent& event);
+    void WxToolButton8Click(wxCommandEvent& event);
+    void RoundBtnClick(wxCommandEvent& event);
+    void DotMenu(wxCommandEvent& event);
+    void WxToggleButton1Click(wxCommandEvent& event);
+
+    // Attributes.
+    void setForegroundClick(wxCommandEvent& event);
+    void setBackgroundClick(wxCommandEvent& event);
+    void penWidthUpdated(wxSpinEvent& event);
+    void RoundSpinUpdated(wxSpinEvent& event);
+    void SolidMenu(wxCommandEvent& event);
+    void DotMenu1(wxCommandEvent& event);
+    void SDMenu(wxCommandEvent& event);
+    void DMenu(wxCommandEvent& event);
+    void LDMenu(wxCommandEvent& event);
+    void DDMenu(wxCommandEvent& event);
+    void STMenu(wxCommandEvent& event);
+    void CHMenu(wxCommandEvent& event);
+    void HHMenu(wxCommandEvent& event);
+    void VHMenu(wxCommandEvent& event);
+    void BgSolid(wxCommandEvent& event);
+    void BgTrans(wxCommandEvent& event);
+    void BgStip(wxCommandEvent& event);
+    void BgCH(wxCommandEvent& event);
+    void BgHH(wxCommandEvent& event);
+    void BgVH(wxCommandEvent& event);
+
+    // Export and About.
+    void SaveBtnClick(wxCommandEvent& event);
+    void ShowAbout(wxCommandEvent& event);
+
+    // The shape the attribute commands act on, or null when none is selected.
+    Object* selectedShape() const;
+
+private:
+    void CreateGUIControls();
+    void createToolBar();
+    void createMenuBar();
+    void initStore();
+    void releaseStore();
+
+    void present(const wxBitmap& picture);
+    void chooseShapeTool(toolList chosen, const wxString& name);
+    void pickColour(wxColourDialog* dialog, wxTextCtrl* swatch,
+                    void (Object::*apply)(wxColour));
+    void applySpin(wxSpinCtrl* control, void (Object::*apply)(int));
+    void applyStyle(void (Object::*apply)(int), StyleChoice choice);
+
+    void beginShape(Point bod);
+    void editStep(Point bod, bool dragging);
+    Object* createShape(Point bod) const;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Writes the picture as a BMP file; false (and the file untouched) on failure.
+bool writeBmpFile(const wxBitmap& picture, const wxString& path);

@@ -1,0 +1,50 @@
+#include "Icons.h"
+
+#include "IconData.inc"
+
+wxSize iconSize(Icon icon) {
+    if (icon == Icon::Palette)
+        return wxSize(32, 32);
+    return wxSize(22, 22);
+}
+
+const char* iconSvg(Icon icon) {
+    switch (icon) {
+    case Icon::NewDocument:
+        return kSvgNewDocument;
+    case Icon::Save:
+        return kSvgSave;
+    case Icon::Close:
+        return kSvgClose;
+    case Icon::Back:
+        return kSvgBack;
+    case Icon::Forward:
+        return kSvgForward;
+    case Icon::Line:
+        return kSvgLine;
+    case Icon::Rectangle:
+        return kSvgRectangle;
+    case Icon::RoundRectangle:
+        return kSvgRoundRectangle;
+    case Icon::Circle:
+        return kSvgCircle;
+    case Icon::Polyline:
+        return kSvgPolyline;
+    case Icon::Brush:
+        return kSvgBrush;
+    case Icon::Ellipse:
+        return kSvgEllipse;
+    case Icon::Palette:
+        return kSvgPalette;
+    }
+    return kSvgNewDocument;
+}
+
+wxBitmapBundle iconBundle(Icon icon) {
+    // The const char* overload copies the text, since the parser modifies its input.
+    return wxBitmapBundle::FromSVG(iconSvg(icon), iconSize(icon));
+}
+
+wxBitmap iconBitmap(Icon icon) {
+    return iconBundle(icon).GetBitmap(iconSize(icon));
+}

@@ -1,0 +1,123 @@
+// The shapes of a drawing: a common base with attributes, anchors and hit test,
+// and the six kinds the user can draw.
+#pragma once
+
+#include <memory>
+#include <wx/colour.h>
+#include <wx/dcmemory.h>
+
+// A position in pixels of the drawing area.
+struct Point {
+    int x;
+    int y;
+    Point() : x(0), y(0) {}
+    Point(int _x, int _y) : x(_x), y(_y) {}
+};
+
+// The style choices offered by the "Pen style" and "Object Fill" menus.
+enum StyleChoice {
+    StyleSolid,
+    StyleDot,
+    StyleShortDash,
+    StyleDash,
+    StyleLongDash,
+    StyleDotDash,
+    StyleStipple,
+    StyleCrossHatch,
+    StyleHorizontalHatch,
+    StyleVerticalHatch,
+    StyleTransparent,
+};
+
+// Turns off smoothing on a device context: shapes are drawn pixel-exact, each
+// pixel either belongs to a shape or is left untouched.
+void useCrispDrawing(wxDC& dc);
+
+class Object {
+public:
+    wxColour bgcol;
+    wxColour fgcol;
+    int width;
+    int r;
+    bool selBegin;
+    bool selNext;
+    bool middle;
+    int style;
+    int bgstyle;
+    Point startPoint;
+    Point nextPoint;
+
+    explicit Object(Point _startPoint);
+    virtual ~Object();
+    virtual void paint(wxMemoryDC& dc, int select);
+    virtual void setPoint(Point point);
+
+    void setPaint(wxMemoryDC& dc);
+    void showAnchors(wxMemoryDC& dc, int select);
+    bool isPoint(Point point);
+    void setUpdatePoint(Point point);
+    void setParams(int _width, wxColour _bgcol, wxColour _fgcol);
+    void setFill(int choice);
+    void setBgFill(int choice);
+    void setBg(wxColour colour);
+    void setFg(wxColour colour);
+    void setWidth(int _width);
+    void setRound(int _r);
+    int ReturnStyle(int choice);
+
+    Point middleAnchor() const;
+
+protected:
+    // The box spanned by the two points, for the kinds drawn inside it.
+    wxRect box() const;
+};
+
+class Line : public Object {
+public:
+    explicit Line(Point p) : Object(p) {}
+    void paint(wxMemoryDC& dc, int select) override;
+};
+
+class Rect : public Object {
+public:
+    explicit Rect(Point p) : Object(p) {}
+    void paint(wxMemoryDC& dc, int select) override;
+};
+
+class RRect : public Object {
+public:
+    explicit RRect(Point p) : Object(p) {}
+    void paint(wxMemoryDC& dc, int select) override;
+};
+
+class Ellip : public Object {
+public:
+    explicit Ellip(Point p) : Object(p) {}
+    void paint(wxMemoryDC& dc, int select) override;
+};
+
+class Circle : public Object {
+public:
+    explicit Circle(Point p) : Object(p), radius(0) {}
+    void paint(wxMemoryDC& dc, int select) override;
+    int currentRadius() const { return radius; }
+
+private:
+    int radius;
+};
+
+class Poly : public Object {
+public:
+    explicit Poly(Point p);
+    void paint(wxMemoryDC& dc, int select) override;
+    void setPoint(Point point) override;
+
+    int count() const { return pointsCount; }
+    int capacity() const { return listSize; }
+    Point at(int i) const { return listPoints[i]; }
+
+private:
+    int pointsCount;
+    int listSize;
+    std::unique_ptr<Point[]> listPoints;
+};
