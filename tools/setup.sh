@@ -1,0 +1,28 @@
+# Shared by ./run, ./test and ./bench: install what is missing (Debian, as
+# root), then configure and build into the given directory.
+set -euo pipefail
+
+ombrel_install() {
+    local missing=()
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+OMBREL_BUILD_PACKAGES=(cmake g++ make pkg-config libwxgtk3.2-dev)
+OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
+
+# ombrel_build DIR [cmake options...]
+ombrel_build() {
+    local dir="$1"
+    shift
+    cmake -S "$OMBREL_ROOT" -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
+}
