@@ -15,6 +15,10 @@
 #include "../resources/Icons.h"
 #include "DrawingArea.h"
 
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
+
 namespace {
 
 struct ToolSpec {
@@ -63,6 +67,38 @@ wxMenu* makeMenu(std::initializer_list<MenuEntry> entries) {
     return menu;
 }
 
+// GTK's default paddings make the toolbar's buttons, spin controls and
+// swatches so wide that the last items drop into the overflow menu of an
+// 800-pixel window; a tighter look for this toolbar keeps all of them visible.
+void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
+#ifdef __WXGTK3__
+    static GtkCssProvider* look = nullptr;
+    if (!look) {
+        look = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            look,
+            "#ombrel-toolbar toolbutton > button { padding: 3px; }"
+            "#ombrel-toolbar button { padding-left: 4px; padding-right: 4px; }"
+            "#ombrel-toolbar spinbutton button {"
+            "  padding-left: 3px; padding-right: 3px; min-width: 12px; }"
+            "#ombrel-toolbar spinbutton entry, #ombrel-toolbar entry {"
+            "  min-width: 0; padding-left: 3px; padding-right: 3px; }",
+            -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
+                                                  GTK_STYLE_PROVIDER(look),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_widget_set_name(GTK_WIDGET(bar->GetHandle()), "ombrel-toolbar");
+    for (wxSpinCtrl* spin : spins) {
+        gtk_entry_set_width_chars(GTK_ENTRY(spin->GetHandle()), 3);
+        spin->SetSize(spin->GetBestSize());
+    }
+#else
+    wxUnusedVar(bar);
+    wxUnusedVar(spins);
+#endif
+}
+
 } // namespace
 
 void OmbrelFrm::CreateGUIControls() {
@@ -84,6 +120,7 @@ void OmbrelFrm::CreateGUIControls() {
     SetStatusBar(SB);
     WxToolBar1->SetToolBitmapSize(wxSize(22, 22));
     WxToolBar1->SetToolSeparation(25);
+    compactToolBar(WxToolBar1, {penWidth, RoundSpin});
     WxToolBar1->Realize();
     SetToolBar(WxToolBar1);
 
