@@ -21,10 +21,10 @@ wxBEGIN_EVENT_TABLE(AboutFrm, wxFrame)
     EVT_CLOSE(AboutFrm::OnClose)
     EVT_BUTTON(1001, AboutFrm::WxButton1Click)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-AboutFrm::AboutFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                   const wxSize& size, long style)
+    AboutFrm::AboutFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                       const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style) {
     CreateGUIControls();
 }
@@ -48,10 +48,9 @@ void AboutFrm::CreateGUIControls() {
 
     WxStaticText7 = addText(1008, "https://ombrel.example.org", wxPoint(10, 116));
     WxStaticText6 = addText(1007, "Build: 117", wxPoint(77, 42));
-    WxStaticText5 = addText(1006, "Written by the Ombrel developers <team@ombrel.example.org>",
-                            wxPoint(10, 97));
-    WxStaticText4 = addText(1005, "Made in 2009 as a small vector drawing exercise",
-                            wxPoint(10, 80));
+    WxStaticText5 = addText(1006, "By the Ombrel team, team@ombrel.example.org", wxPoint(10, 97));
+    WxStaticText4 =
+        addText(1005, "Made in 2009 as a small vector drawing exercise", wxPoint(10, 80));
     WxStaticText3 = addText(1004, "Date: 18.1.2009", wxPoint(76, 59));
     WxStaticText2 = addText(1003, "Version: 1.0", wxPoint(76, 24));
     WxStaticText1 = addText(1002, "Ombrel", wxPoint(11, 7), true);
@@ -61,6 +60,10 @@ void AboutFrm::CreateGUIControls() {
     WxButton1->SetFont(aboutFont(false));
 }
 
-void AboutFrm::OnClose(wxCloseEvent&) { Destroy(); }
+void AboutFrm::OnClose(wxCloseEvent&) {
+    Destroy();
+}
 
-void AboutFrm::WxButton1Click(wxCommandEvent&) { Close(false); }
+void AboutFrm::WxButton1Click(wxCommandEvent&) {
+    Close(false);
+}
