@@ -1,0 +1,50 @@
+# Installation (GNU layout) and the Debian package.
+#   cmake --install <build> --prefix <dir>
+#   cpack -G DEB            (in the build directory; needs dpkg-dev)
+
+include(GNUInstallDirs)
+
+set(OMBREL_APP_ID "org.ombrel.Ombrel")
+set(_packaging_dir ${CMAKE_CURRENT_LIST_DIR})
+
+install(TARGETS ombrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${_packaging_dir}/${OMBREL_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_packaging_dir}/${OMBREL_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The application icon: the palette picture, scalable and at the usual sizes
+# (the PNGs are rendered from the same SVG by packaging/render-icons.sh).
+install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/palette.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${OMBREL_APP_ID}.svg)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${_packaging_dir}/icons/ombrel-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${OMBREL_APP_ID}.png)
+endforeach()
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "ombrel")
+set(CPACK_PACKAGE_VENDOR "The Ombrel developers")
+set(CPACK_PACKAGE_CONTACT "The Ombrel developers <ombrel@example.org>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small vector drawing program")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Ombrel draws straight lines, rectangles, rounded rectangles, circles,
+ellipses and freehand polylines with the mouse on a white canvas. Pen
+colour, width and style, fill colour and fill style are set per shape; an
+edit mode shows anchors that reshape or move each shape; the ten most
+recent shapes can be stepped back and forward; the picture is saved as a
+BMP file.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+# The summary becomes the first line of the Description field.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# Depends: derived from the libraries the binary links (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
