@@ -50,3 +50,81 @@ private:
 wxColour pixelAt(const wxImage& image, int x, int y);
 // True when every pixel of two images is equal (sizes included).
 bool samePixels(const wxImage& a, const wxImage& b);
+
+// ---------------------------------------------------------------------------
+// Answering modal dialogs, watching the canvas and reading BMP files.
+
+#include <functional>
+#include <string>
+#include <vector>
+#include <wx/modalhook.h>
+
+class wxColourDialog;
+class wxFileDialog;
+
+// Answers the colour and file dialogs while it lives, so that no dialog ever
+// waits for a person. A colour dialog is confirmed with the chosen colour (it
+// keeps that colour exactly as if the user had picked it) or cancelled; a file
+// dialog is confirmed with a directory and file name or cancelled (the
+// default). Any other dialog fails the test and is cancelled.
+class ModalAnswers : public wxModalDialogHook {
+public:
+    ModalAnswers();
+    ~ModalAnswers() override;
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
+
+    void pickColour(const wxColour& colour);
+    void cancelColour();
+    void chooseFile(const wxString& directory, const wxString& name);
+    void cancelFile();
+
+    // Runs while a file dialog is up, before it is answered.
+    std::function<void(wxFileDialog*)> onFileDialog;
+
+    int colourDialogsShown = 0;
+    int fileDialogsShown = 0;
+    int otherDialogsShown = 0;
+    wxColourDialog* lastColourDialog = nullptr;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    wxColour colour;
+    bool colourOk = false;
+    wxString fileDirectory;
+    wxString fileName;
+    bool fileOk = false;
+    bool loading = false;
+};
+
+// Tells whether the canvas was given a new picture since the watch started.
+class PictureWatch {
+public:
+    explicit PictureWatch(FrameDriver& ui);
+    bool repainted() const;
+
+private:
+    FrameDriver& driver;
+    wxBitmap before; // kept alive, so a new picture can never reuse its identity
+};
+
+// A BMP file decoded byte by byte (headers, rows, padding), independent of the
+// toolkit's own reader.
+struct BmpFile {
+    bool ok = false;
+    std::string error;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    bool bottomUp = true;
+    size_t paddingBytes = 0;   // bytes that pad rows to four bytes
+    size_t nonZeroPadding = 0; // of those, how many are not zero
+    wxImage pixels;            // top row first
+};
+
+BmpFile decodeBmp(const std::vector<unsigned char>& bytes);
+BmpFile readBmpFile(const wxString& path);
+std::vector<unsigned char> readFileBytes(const wxString& path);
