@@ -1,0 +1,255 @@
+// Icons on a high-resolution screen (scale factor 2): the toolbar and menus
+// take their pictures from SVG bundles, so a 2x screen gets pictures drawn at
+// 44x44 pixels, as sharp as the 22x22 ones, and not blurred enlargements.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include "resources/Icons.h"
+#include "support/FrameDriver.h"
+
+namespace {
+
+// GTK reads the scale factor when it opens the display, which the test
+// program's main() does: set it while the program is being loaded.
+const bool twoTimesScreen = [] { return setenv("GDK_SCALE", "2", 1) == 0; }();
+
+constexpr int kScale = 2;
+
+const std::vector<Icon> kAllIcons = {
+    Icon::NewDocument, Icon::Save,      Icon::Close,          Icon::Back,   Icon::Forward,
+    Icon::Line,        Icon::Rectangle, Icon::RoundRectangle, Icon::Circle, Icon::Polyline,
+    Icon::Brush,       Icon::Ellipse,   Icon::Palette};
+
+// The pictures the toolbar's tools show, by tool id.
+const std::vector<std::pair<int, Icon>> kToolIcons = {
+    {1029, Icon::NewDocument}, {1030, Icon::Save},           {1032, Icon::Close},
+    {1036, Icon::Back},        {1038, Icon::Forward},        {1040, Icon::Line},
+    {1043, Icon::Rectangle},   {1042, Icon::RoundRectangle}, {1044, Icon::Circle},
+    {1045, Icon::Polyline},    {1053, Icon::Brush},          {1058, Icon::Brush}};
+
+// The pictures of the menu items that have one, by command id.
+const std::vector<std::pair<int, Icon>> kMenuIcons = {
+    {1006, Icon::NewDocument},    {1007, Icon::Save},    {1008, Icon::Close},
+    {1084, Icon::Back},           {1085, Icon::Forward}, {1016, Icon::Line},
+    {1017, Icon::Rectangle},      {1018, Icon::Circle},  {1019, Icon::Polyline},
+    {1071, Icon::RoundRectangle}, {1072, Icon::Ellipse}, {1010, Icon::Brush},
+    {1011, Icon::Brush}};
+
+bool lookUp(const std::vector<std::pair<int, Icon>>& table, int id, Icon& icon) {
+    for (const auto& [key, picture] : table)
+        if (key == id) {
+            icon = picture;
+            return true;
+        }
+    return false;
+}
+
+std::string iconName(Icon icon) {
+    return "icon #" + std::to_string(int(icon));
+}
+
+// Luminance of the picture laid over white, per pixel, row by row.
+std::vector<double> overWhite(const wxImage& image) {
+    std::vector<double> lum(size_t(image.GetWidth()) * image.GetHeight());
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const double a = image.HasAlpha() ? image.GetAlpha(x, y) / 255.0 : 1.0;
+            const double l = 0.299 * image.GetRed(x, y) + 0.587 * image.GetGreen(x, y) +
+                             0.114 * image.GetBlue(x, y);
+            lum[size_t(y) * image.GetWidth() + x] = a * l + (1 - a) * 255.0;
+        }
+    return lum;
+}
+
+// Edge steepness: the gradient energy over the total gradient. Each edge
+// adds its height to the total whatever its width, but its height squared
+// over its width to the energy, so a blurred edge scores lower than a sharp one.
+double steepness(const wxImage& image) {
+    const std::vector<double> lum = overWhite(image);
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    double energy = 0, total = 0;
+    auto step = [&](double a, double b) {
+        const double d = std::abs(a - b);
+        energy += d * d;
+        total += d;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double v = lum[size_t(y) * w + x];
+            if (x + 1 < w)
+                step(v, lum[size_t(y) * w + x + 1]);
+            if (y + 1 < h)
+                step(v, lum[size_t(y + 1) * w + x]);
+        }
+    return total > 0 ? energy / total : 0;
+}
+
+// Mean difference, per channel and pixel, of two pictures of one size laid over white.
+double meanDifference(const wxImage& a, const wxImage& b) {
+    const std::vector<double> la = overWhite(a), lb = overWhite(b);
+    double sum = 0;
+    for (size_t i = 0; i < la.size(); ++i)
+        sum += std::abs(la[i] - lb[i]);
+    return sum / la.size();
+}
+
+// The picture rendered at four times the size and averaged down: what an
+// ideal rendering at the given size looks like.
+wxImage reference(Icon icon, wxSize size) {
+    const wxImage big = iconBundle(icon).GetBitmap(size * 4).ConvertToImage();
+    return big.ShrinkBy(4, 4);
+}
+
+wxImage enlarged(const wxImage& small, wxSize size, wxImageResizeQuality quality) {
+    return small.Scale(size.x, size.y, quality);
+}
+
+// How a picture at twice the size compares with the 1x picture enlarged
+// smoothly and enlarged by pixel repetition.
+struct Comparison {
+    double steepness = 0, smoothSteepness = 0;
+    // Mean differences from an ideal rendering.
+    double error = 0, smoothError = 0, repeatedError = 0;
+};
+
+Comparison compare(const wxImage& picture, Icon icon) {
+    const wxSize size = iconSize(icon) * kScale;
+    const wxImage small = iconBundle(icon).GetBitmap(iconSize(icon)).ConvertToImage();
+    const wxImage smooth = enlarged(small, size, wxIMAGE_QUALITY_BILINEAR);
+    const wxImage repeated = enlarged(small, size, wxIMAGE_QUALITY_NEAREST);
+    const wxImage ideal = reference(icon, size);
+    return {steepness(picture), steepness(smooth), meanDifference(picture, ideal),
+            meanDifference(smooth, ideal), meanDifference(repeated, ideal)};
+}
+
+// Repeating each 1x pixel gives (nearly) the ideal 2x picture when the icon's
+// edges all lie on the 1x pixel grid.
+bool repetitionIsExact(const Comparison& c) {
+    return c.repeatedError < 1.0;
+}
+
+// A real rendering at twice the size: its edges are much steeper than those
+// of the smooth enlargement, and it is much closer to an ideal rendering than
+// either enlargement (as close as repetition where repetition is exact).
+bool isCrisp(const Comparison& c) {
+    return c.steepness > 1.5 * c.smoothSteepness && c.error < 0.25 * c.smoothError &&
+           (c.error < 0.5 * c.repeatedError || (repetitionIsExact(c) && c.error < 1.0));
+}
+
+void expectCrisp(const wxImage& picture, Icon icon, const std::string& what) {
+    SCOPED_TRACE(what + ", " + iconName(icon));
+    ASSERT_EQ(picture.GetSize(), iconSize(icon) * kScale);
+    const Comparison c = compare(picture, icon);
+    EXPECT_TRUE(isCrisp(c)) << "edge steepness " << c.steepness << " (smoothly enlarged "
+                            << c.smoothSteepness << "), difference from an ideal rendering "
+                            << c.error << " (enlarged " << c.smoothError << " smoothly, "
+                            << c.repeatedError << " by repetition)";
+}
+
+class HiDpi : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(twoTimesScreen);
+        // Every check below assumes the screen really runs at twice the scale.
+        ASSERT_EQ(ui->GetContentScaleFactor(), double(kScale));
+        ASSERT_EQ(ui->WxToolBar1->GetContentScaleFactor(), double(kScale));
+    }
+    FrameDriver ui;
+};
+
+} // namespace
+
+TEST_F(HiDpi, EveryIconBundleGivesACrispPictureAtTwiceItsSize) {
+    for (Icon icon : kAllIcons) {
+        const wxBitmapBundle bundle = iconBundle(icon);
+        ASSERT_TRUE(bundle.IsOk()) << iconName(icon);
+        expectCrisp(bundle.GetBitmap(iconSize(icon) * kScale).ConvertToImage(), icon, "bundle");
+    }
+}
+
+// The checks tell enlargements apart: the 1x picture enlarged smoothly never
+// passes as crisp, and enlarged by pixel repetition only where repetition
+// gives the ideal picture anyway (an icon drawn on the pixel grid).
+TEST_F(HiDpi, EnlargedPicturesDoNotPassAsCrisp) {
+    int repetitionsTold = 0;
+    for (Icon icon : kAllIcons) {
+        const wxImage small = iconBundle(icon).GetBitmap(iconSize(icon)).ConvertToImage();
+        const wxSize size = iconSize(icon) * kScale;
+        EXPECT_FALSE(isCrisp(compare(enlarged(small, size, wxIMAGE_QUALITY_BILINEAR), icon)))
+            << iconName(icon);
+        const Comparison repeated = compare(enlarged(small, size, wxIMAGE_QUALITY_NEAREST), icon);
+        if (repetitionIsExact(repeated))
+            continue;
+        EXPECT_FALSE(isCrisp(repeated)) << iconName(icon);
+        ++repetitionsTold;
+    }
+    // Most icons have curves or slants, where repetition shows.
+    EXPECT_GE(repetitionsTold, int(kAllIcons.size()) - 3);
+}
+
+TEST_F(HiDpi, ToolbarToolsDrawFromTheirBundlesAtTheScreensScale) {
+    wxToolBar* bar = ui->WxToolBar1;
+    size_t checked = 0;
+    for (size_t pos = 0; pos < bar->GetToolsCount(); ++pos) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(int(pos));
+        if (!tool->IsButton())
+            continue;
+        SCOPED_TRACE("tool " + std::to_string(tool->GetId()));
+        Icon icon{};
+        ASSERT_TRUE(lookUp(kToolIcons, tool->GetId(), icon));
+        const wxBitmapBundle bundle = tool->GetNormalBitmapBundle();
+        ASSERT_TRUE(bundle.IsOk());
+        // The toolbar asks for the size that fits its scale.
+        const wxBitmap shown = bundle.GetBitmapFor(bar);
+        EXPECT_EQ(shown.GetSize(), wxSize(44, 44));
+        const wxImage image = bundle.GetBitmap(wxSize(44, 44)).ConvertToImage();
+        expectCrisp(image, icon, "toolbar");
+        EXPECT_EQ(
+            meanDifference(image, iconBundle(icon).GetBitmap(wxSize(44, 44)).ConvertToImage()),
+            0.0);
+        ++checked;
+    }
+    EXPECT_EQ(checked, kToolIcons.size());
+}
+
+namespace {
+
+void collectItemsWithPictures(const wxMenu* menu, std::vector<const wxMenuItem*>& items) {
+    for (const wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->GetBitmapBundle().IsOk())
+            items.push_back(item);
+        if (item->IsSubMenu())
+            collectItemsWithPictures(item->GetSubMenu(), items);
+    }
+}
+
+} // namespace
+
+TEST_F(HiDpi, MenuItemsCarryTheSameCrispPictures) {
+    std::vector<const wxMenuItem*> items;
+    wxMenuBar* bar = ui->WxMenuBar1;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        collectItemsWithPictures(bar->GetMenu(i), items);
+    ASSERT_EQ(items.size(), kMenuIcons.size());
+    for (const wxMenuItem* item : items) {
+        SCOPED_TRACE("menu item " + std::to_string(item->GetId()));
+        Icon icon{};
+        ASSERT_TRUE(lookUp(kMenuIcons, item->GetId(), icon));
+        const wxImage image = item->GetBitmapBundle().GetBitmap(wxSize(44, 44)).ConvertToImage();
+        expectCrisp(image, icon, "menu");
+        EXPECT_EQ(
+            meanDifference(image, iconBundle(icon).GetBitmap(wxSize(44, 44)).ConvertToImage()),
+            0.0);
+    }
+}
