@@ -3,13 +3,16 @@
 // 44x44 pixels, as sharp as the 22x22 ones, and not blurred enlargements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -251,5 +254,146 @@ TEST_F(HiDpi, MenuItemsCarryTheSameCrispPictures) {
         EXPECT_EQ(
             meanDifference(image, iconBundle(icon).GetBitmap(wxSize(44, 44)).ConvertToImage()),
             0.0);
+    }
+}
+
+namespace {
+
+// A scratch directory, removed with everything in it at the end of the scope.
+class ScratchDir {
+public:
+    ScratchDir() : path(wxFileName::CreateTempFileName("ombrel-hidpi")) {
+        wxRemoveFile(path);
+        wxFileName::Mkdir(path);
+    }
+    ~ScratchDir() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
+    const wxString path;
+};
+
+// Starts the program on a display of its own at scale 2, moves its window to
+// the top left, waits until the screen stops changing and captures it into
+// DIR/screen.png. Arguments: DIR and the program.
+const char* const kCaptureScript = R"sh(
+set -eu
+dir=$1 binary=$2
+Xvfb -displayfd 3 -screen 0 1700x1300x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+app=""
+trap 'kill $app $xvfb 2>/dev/null || true; wait' EXIT
+for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$dir/display")" GDK_SCALE=2
+"$binary" >"$dir/app.log" 2>&1 &
+app=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" --name '^Ombrel 1\.0$' | head -1)
+[ -n "$window" ] || { echo "the program showed no window" >&2; exit 1; }
+xdotool windowmove "$window" 0 0
+for _ in $(seq 40); do
+    sleep 0.25
+    import -window root -depth 8 "rgb:$dir/now.rgb"
+    cmp -s "$dir/now.rgb" "$dir/before.rgb" 2>/dev/null && break
+    mv "$dir/now.rgb" "$dir/before.rgb"
+done
+import -window root "$dir/screen.png"
+)sh";
+
+wxImage screenOfTheProgram(const ScratchDir& dir) {
+    const wxString script = dir.path + "/capture.sh";
+    wxFile file(script, wxFile::write);
+    if (!file.Write(wxString(kCaptureScript)) || !file.Close())
+        return wxImage();
+    const std::string run = "bash '" + script.ToStdString() + "' '" + dir.path.ToStdString() +
+                            "' '" + std::string(OMBREL_BINARY) + "'";
+    if (std::system(run.c_str()) != 0)
+        return wxImage();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    return wxImage(dir.path + "/screen.png", wxBITMAP_TYPE_PNG);
+}
+
+// The colour that covers most of an area of the screen.
+wxColour commonestColour(const wxImage& screen, const wxRect& area) {
+    std::map<unsigned long, int> counts;
+    for (int y = area.y; y <= area.GetBottom(); ++y)
+        for (int x = area.x; x <= area.GetRight(); ++x)
+            ++counts[(unsigned long)(screen.GetRed(x, y)) << 16 | screen.GetGreen(x, y) << 8 |
+                     screen.GetBlue(x, y)];
+    const auto top = std::max_element(counts.begin(), counts.end(),
+                                      [](auto& a, auto& b) { return a.second < b.second; });
+    return wxColour((top->first >> 16) & 255, (top->first >> 8) & 255, top->first & 255);
+}
+
+// The picture laid over a background colour.
+wxImage over(const wxImage& picture, const wxColour& background) {
+    wxImage out(picture.GetSize());
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            const double a = picture.HasAlpha() ? picture.GetAlpha(x, y) / 255.0 : 1.0;
+            auto mix = [a](unsigned char fg, unsigned char bg) {
+                return (unsigned char)std::lround(a * fg + (1 - a) * bg);
+            };
+            out.SetRGB(x, y, mix(picture.GetRed(x, y), background.Red()),
+                       mix(picture.GetGreen(x, y), background.Green()),
+                       mix(picture.GetBlue(x, y), background.Blue()));
+        }
+    return out;
+}
+
+struct Match {
+    double difference; // mean, per channel and pixel; kNoMatch when above it everywhere
+    wxPoint place;
+};
+constexpr double kNoMatch = 20.0;
+
+// Where on the screen, within the given area, the picture differs least from
+// what the screen shows.
+Match bestMatch(const wxImage& screen, const wxImage& picture, const wxRect& area) {
+    const int pw = picture.GetWidth(), ph = picture.GetHeight(), sw = screen.GetWidth();
+    const double count = 3.0 * pw * ph;
+    const unsigned char* s = screen.GetData();
+    const unsigned char* p = picture.GetData();
+    Match best{kNoMatch, wxDefaultPosition};
+    for (int oy = std::max(area.y, 0);
+         oy + ph <= std::min(area.GetBottom() + 1, screen.GetHeight()); ++oy)
+        for (int ox = std::max(area.x, 0); ox + pw <= std::min(area.GetRight() + 1, sw); ++ox) {
+            const double limit = best.difference * count;
+            double sum = 0;
+            for (int y = 0; y < ph && sum < limit; ++y) {
+                const unsigned char* a = s + 3 * (size_t(oy + y) * sw + ox);
+                const unsigned char* b = p + 3 * size_t(y) * pw;
+                for (int i = 0; i < 3 * pw; ++i)
+                    sum += std::abs(a[i] - b[i]);
+            }
+            if (sum < limit)
+                best = {sum / count, wxPoint(ox, oy)};
+        }
+    return best;
+}
+
+} // namespace
+
+// The real program on a screen at scale 2: each toolbar icon on screen is the
+// picture rendered at 44x44, pixel for pixel, and not an enlarged 22x22 one.
+TEST_F(HiDpi, TheRealProgramShowsCrispToolbarIcons) {
+    const ScratchDir dir;
+    const wxImage screen = screenOfTheProgram(dir);
+    ASSERT_TRUE(screen.IsOk()) << "could not capture the program on a display at scale 2";
+    // The menu bar and toolbar of the window at the top left.
+    const wxRect toolbar(0, 0, 1600, 200);
+    const wxColour background = commonestColour(screen, toolbar);
+    for (Icon icon :
+         {Icon::Save, Icon::Close, Icon::Line, Icon::Circle, Icon::Polyline, Icon::Brush}) {
+        SCOPED_TRACE(iconName(icon));
+        const wxSize size = iconSize(icon) * kScale;
+        const wxImage crisp = iconBundle(icon).GetBitmap(size).ConvertToImage();
+        const Match found = bestMatch(screen, over(crisp, background), toolbar);
+        ASSERT_LT(found.difference, 1.0) << "the 44x44 picture is nowhere on the toolbar";
+        // The enlarged 1x picture, placed where the icon is, differs clearly.
+        const wxRect around(found.place - wxPoint(3, 3), size + wxSize(6, 6));
+        const wxImage small = iconBundle(icon).GetBitmap(iconSize(icon)).ConvertToImage();
+        for (wxImageResizeQuality quality : {wxIMAGE_QUALITY_BILINEAR, wxIMAGE_QUALITY_NEAREST})
+            EXPECT_GT(bestMatch(screen, over(enlarged(small, size, quality), background), around)
+                          .difference,
+                      found.difference + 3.0)
+                << "resize quality " << int(quality);
     }
 }
