@@ -249,3 +249,258 @@ std::vector<unsigned char> readFileBytes(const wxString& path) {
 BmpFile readBmpFile(const wxString& path) {
     return decodeBmp(readFileBytes(path));
 }
+
+// ---------------------------------------------------------------------------
+// The real screen and real input: waiting for the window system, reading what
+// the screen shows, a display of one's own, and other programs.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/stopwatch.h>
+
+extern char** environ;
+
+void PrintTo(const wxColour& colour, std::ostream* os) {
+    if (!colour.IsOk()) {
+        *os << "(invalid colour)";
+        return;
+    }
+    *os << "(" << int(colour.Red()) << ", " << int(colour.Green()) << ", " << int(colour.Blue())
+        << ")";
+}
+
+bool waitUntil(const std::function<bool()>& ok, int timeoutMs) {
+    wxStopWatch clock;
+    for (;;) {
+        FrameDriver::pump();
+        if (ok())
+            return true;
+        if (clock.Time() > timeoutMs)
+            return false;
+        wxMilliSleep(5);
+    }
+}
+
+wxImage screenPixels(const wxRect& area) {
+    wxImage image(area.width, area.height);
+    GdkPixbuf* grabbed = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y,
+                                                    area.width, area.height);
+    if (!grabbed)
+        return wxImage();
+    const int stride = gdk_pixbuf_get_rowstride(grabbed);
+    const int channels = gdk_pixbuf_get_n_channels(grabbed);
+    const guchar* pixels = gdk_pixbuf_read_pixels(grabbed);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            *out++ = p[0];
+            *out++ = p[1];
+            *out++ = p[2];
+        }
+    g_object_unref(grabbed);
+    return image;
+}
+
+wxImage canvasOnScreen(FrameDriver& ui) {
+    wxWindow* canvas = ui->paintspace;
+    return screenPixels(wxRect(canvas->GetScreenPosition(), canvas->GetClientSize()));
+}
+
+namespace {
+
+// The environment of this process with some variables added or replaced.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& x : extra)
+            replaced = replaced || x.compare(0, key.size(), key) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// Starts a program; its stdout and stderr go to outFd (when >= 0), stdin is empty.
+pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnv, int outFd) {
+    std::vector<std::string> env = environmentWith(extraEnv);
+    std::vector<char*> args = pointers(argv);
+    std::vector<char*> envp = pointers(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outFd, 2);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// An X server of its own (Xvfb, 1280x1024 at 24 bits) while the object lives.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                        "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                       {}, devNull);
+        close(devNull);
+        close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        wxStopWatch clock;
+        while (server > 0 && clock.Time() < 20000) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty())
+            displayName = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // ":N", or empty when the server did not start.
+    const std::string& name() const { return displayName; }
+
+private:
+    pid_t server = -1;
+    std::string displayName;
+};
+
+} // namespace
+
+bool rerunOnOwnDisplay() {
+    if (std::getenv("OMBREL_OWN_DISPLAY"))
+        return false;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    PrivateDisplay display;
+    if (display.name().empty()) {
+        ADD_FAILURE() << "could not start a display of its own (Xvfb) for " << name;
+        return true;
+    }
+    const RunResult run = runProgram(
+        {"/proc/self/exe", "--gtest_filter=" + name, "--gtest_color=no"},
+        {"DISPLAY=" + display.name(), "OMBREL_OWN_DISPLAY=1", "GDK_BACKEND=x11"}, 120000);
+    // A filter that matched nothing would also end with status 0.
+    const bool passed =
+        run.status == 0 && run.output.find("[  PASSED  ] 1 test.") != std::string::npos;
+    EXPECT_TRUE(passed) << name << " on display " << display.name() << " (status " << run.status
+                        << "):\n"
+                        << run.output;
+    return true;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& extraEnv)
+    : pid(spawn(argv, extraEnv, -1)) {}
+
+ChildProcess::~ChildProcess() {
+    stop();
+}
+
+bool ChildProcess::running() {
+    if (pid <= 0)
+        return false;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        pid = -1;
+        return false;
+    }
+    return true;
+}
+
+void ChildProcess::stop() {
+    if (!running())
+        return;
+    kill(pid, SIGTERM);
+    wxStopWatch clock;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (clock.Time() > 2000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            break;
+        }
+        wxMilliSleep(5);
+    }
+    pid = -1;
+}
+
+RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                     int timeoutMs) {
+    RunResult result;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return result;
+    const pid_t pid = spawn(argv, extraEnv, fds[1]);
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        result.output = "cannot start " + argv[0];
+        return result;
+    }
+    wxStopWatch clock;
+    bool timedOut = false;
+    for (;;) {
+        if (clock.Time() > timeoutMs) {
+            timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        result.output.append(buffer, static_cast<size_t>(got));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!timedOut && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    if (timedOut)
+        result.output += "\n(killed after " + std::to_string(timeoutMs) + " ms)";
+    return result;
+}

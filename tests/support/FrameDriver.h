@@ -128,3 +128,67 @@ struct BmpFile {
 BmpFile decodeBmp(const std::vector<unsigned char>& bytes);
 BmpFile readBmpFile(const wxString& path);
 std::vector<unsigned char> readFileBytes(const wxString& path);
+
+// ---------------------------------------------------------------------------
+// The real screen and real input: waiting for the window system, reading what
+// the screen shows, a display of one's own, and other programs.
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Colours in test messages as (r, g, b).
+void PrintTo(const wxColour& colour, std::ostream* os);
+
+// Processes window-system work until ok() holds; false if it still does not
+// hold after timeoutMs.
+bool waitUntil(const std::function<bool()>& ok, int timeoutMs = 5000);
+
+// What this program's display shows in a rectangle of screen pixels, read back
+// from the display itself: what a person would see, not a bitmap the program
+// keeps.
+wxImage screenPixels(const wxRect& area);
+
+// What the screen shows where the canvas of the window lies.
+wxImage canvasOnScreen(FrameDriver& ui);
+
+// Tests that read the screen or move the real pointer must have the display to
+// themselves: other test programs running at the same time open windows that
+// would cover this one or catch its pointer. Such a test starts with
+//     if (rerunOnOwnDisplay()) return;
+// The first call runs the current test again in a child process on a display
+// of its own (a private Xvfb), makes the child's outcome this test's outcome
+// and returns true. In the child it returns false and the test goes on.
+bool rerunOnOwnDisplay();
+
+// A program started in the background; ended when the object dies.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& extraEnv = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid > 0; }
+    pid_t id() const { return pid; }
+    // True while the program has not ended.
+    bool running();
+    // Asks the program to end (SIGTERM), then makes it (SIGKILL), and reaps it.
+    void stop();
+
+private:
+    pid_t pid = -1;
+};
+
+// Runs a program to its end (at most timeoutMs). status is its exit status, or
+// -1 when it could not start, was killed or ran out of time; output is what it
+// wrote to stdout and stderr.
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+RunResult runProgram(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& extraEnv = {}, int timeoutMs = 60000);
