@@ -490,17 +490,26 @@ TEST(Edit, HiddenAnchorsStillGrabAndMove) {
     EXPECT_TRUE(samePixels(shown, ui.freshRender()));
 }
 
+// A motion without a button renders in edit mode, and only there: seen after
+// the window has grown, when a rendering covers the new client size.
 TEST(Edit, EveryMotionRendersInEditModeButNotWhileIdleDrawing) {
     FrameDriver ui;
     drawLine(ui, {20, 20}, {200, 20});
-    ui->arrObj[0]->setFg(red);
+    const wxSize first = ui->GetClientSize();
+    ASSERT_EQ(ui.shown().GetSize(), first);
+
+    ui->SetSize(900, 650);
+    ASSERT_TRUE(waitUntil([&] { return ui->GetClientSize().x > first.x; }));
     ui.move(400, 400);
-    EXPECT_EQ(pixelAt(ui.shown(), 100, 20), *wxBLACK);
+    EXPECT_EQ(ui.shown().GetSize(), first);
 
     ui.toggleEditMode();
-    ui->arrObj[0]->setFg(blue);
+    const wxSize second = ui->GetClientSize();
+    ui->SetSize(1000, 700);
+    ASSERT_TRUE(waitUntil([&] { return ui->GetClientSize().x > second.x; }));
     ui.move(410, 400);
-    EXPECT_EQ(pixelAt(ui.shown(), 100, 20), blue);
+    EXPECT_EQ(ui.shown().GetSize(), ui->GetClientSize());
+    EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
 }
 
 TEST(Edit, AGrabBeyondTheShrunkDrawingIsDropped) {
