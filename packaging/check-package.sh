@@ -25,6 +25,7 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT # so that a stopped check still cleans up
 
 failures=0
 fail() {
