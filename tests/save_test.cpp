@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <wx/dir.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/statusbr.h>
@@ -268,34 +269,40 @@ TEST(Save, CancellingLeavesSavingAndWritesNothing) {
     EXPECT_FALSE(watch.repainted());
 }
 
-struct BadPlace {
-    const char* name;
-    const char* directory; // below the scratch directory
-};
-
 TEST(Save, AFailedWriteWritesNothingAndReportsNoSuccess) {
-    const BadPlace places[] = {
-        {"missing directory", "/missing/deeper"},
-        {"through a regular file", "/plain.txt"},
+    // The chosen directory disappears, or becomes a regular file, before the
+    // program writes into it.
+    struct Change {
+        const char* name;
+        bool leaveAFile;
     };
+    const Change changes[] = {{"directory removed", false}, {"directory now a file", true}};
     FrameDriver ui;
     ModalAnswers answers;
     ScratchDir dir;
-    writeBytes(dir.file("plain.txt"), "just text");
     ui.drag({{10, 10}, {10, 10}, {250, 150}});
-    for (const BadPlace& place : places) {
-        SCOPED_TRACE(place.name);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const wxString chosen = dir.file(change.name);
+        ASSERT_TRUE(wxMkdir(chosen));
+        answers.chooseFile(chosen, "a.bmp");
+        answers.afterFileChosen = [&] {
+            wxRmdir(chosen);
+            if (change.leaveAFile)
+                writeBytes(chosen, "just text");
+        };
         LogCapture log;
         ui.command(1016); // a status text to be replaced
-        answers.chooseFile(dir.path + place.directory, "a.bmp");
         ui.command(1007);
         FrameDriver::pump();
         EXPECT_EQ(statusText(ui), "Saving...");
-        EXPECT_FALSE(wxFileExists(dir.path + place.directory + "/a.bmp"));
-        EXPECT_EQ(dir.entries(), std::vector<wxString>{dir.file("plain.txt")});
-        EXPECT_EQ(fileText(dir.file("plain.txt")), "just text");
+        EXPECT_FALSE(wxFileExists(chosen + "/a.bmp"));
         EXPECT_GE(log.errors, 1) << log.text;
+        if (change.leaveAFile) {
+            EXPECT_EQ(fileText(chosen), "just text");
+        }
     }
+    EXPECT_EQ(dir.entries(), std::vector<wxString>{dir.file("directory now a file")});
 }
 
 TEST(Save, AFailedWriteLeavesTheExistingFileAsItWas) {

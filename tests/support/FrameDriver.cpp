@@ -157,7 +157,16 @@ int ModalAnswers::Enter(wxDialog* dialog) {
             onFileDialog(files);
         if (!fileOk)
             return wxID_CANCEL;
-        files->SetPath(fileDirectory + "/" + fileName);
+        const wxString path = fileDirectory + "/" + fileName;
+        files->SetPath(path);
+        // The GTK chooser takes on a new folder only while events are
+        // processed; until then GetPath() still names the old one.
+        for (int i = 0; i < 100 && files->GetPath() != path; ++i) {
+            wxYield();
+            wxMilliSleep(1);
+        }
+        if (afterFileChosen)
+            afterFileChosen();
         return wxID_OK;
     }
     ++otherDialogsShown;

@@ -81,6 +81,9 @@ public:
 
     // Runs while a file dialog is up, before it is answered.
     std::function<void(wxFileDialog*)> onFileDialog;
+    // Runs after a file was chosen, just before the dialog returns OK: the
+    // world may change between the user's choice and the program's write.
+    std::function<void()> afterFileChosen;
 
     int colourDialogsShown = 0;
     int fileDialogsShown = 0;
