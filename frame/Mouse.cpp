@@ -21,11 +21,13 @@ void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
         if (itemsCount < 0)
             return;
         arrObj[itemsCount]->setPoint(bod);
+        mouseChange = MouseChange::ActiveShape;
         paint(false);
     } else {
         // The first motion without a button ends the shape.
         if (nowDraw)
             setEditButtons();
+        mouseChange = MouseChange::Nothing;
         paint(false);
         nowDraw = false;
     }
@@ -42,6 +44,7 @@ void OmbrelFrm::beginShape(Point bod) {
                      dgBgcol->GetColourData().GetColour());
     nowDraw = true;
     lastSelObj = n;
+    shapeAdded();
 }
 
 Object* OmbrelFrm::createShape(Point bod) const {
@@ -71,6 +74,8 @@ void OmbrelFrm::editStep(Point bod, bool dragging) {
     if (selObj > itemsCount)
         selObj = -1;
 
+    // Grabbing and letting go change nothing drawn; only a move does.
+    MouseChange change = MouseChange::Nothing;
     if (dragging && selObj == -1) {
         // The last shape hit wins: the one on top.
         for (int i = 0; i <= itemsCount; ++i)
@@ -78,9 +83,11 @@ void OmbrelFrm::editStep(Point bod, bool dragging) {
                 selObj = i;
     } else if (dragging) {
         arrObj[selObj]->setUpdatePoint(bod);
+        change = MouseChange::ActiveShape;
     } else if (selObj >= 0) {
         lastSelObj = selObj;
         selObj = -1;
     }
+    mouseChange = change;
     paint(true);
 }

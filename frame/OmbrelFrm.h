@@ -140,6 +140,18 @@ private:
     void editStep(Point bod, bool dragging);
     Object* createShape(Point bod) const;
 
+    // What the mouse changed before asking for a rendering; any other caller
+    // of paint may have changed anything.
+    enum class MouseChange { Anything, ActiveShape, Nothing };
+    MouseChange mouseChange = MouseChange::Anything;
+    // Pictures kept between renderings (shared_ptr: complete only in Store.cpp).
+    std::shared_ptr<PictureCache> pictures;
+    PictureCache& pictureCache();
+    // The shape the mouse is stretching or dragging, or -1.
+    int activeShape() const;
+    // Tells the picture cache that the mouse appended the last shape.
+    void shapeAdded();
+
     wxDECLARE_EVENT_TABLE();
 };
 

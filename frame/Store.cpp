@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 
 #include "DrawingArea.h"
+#include "PictureCache.h"
 
 void OmbrelFrm::initStore() {
     nowDraw = false;
@@ -92,18 +93,63 @@ void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
     setEditButtons();
 }
 
-void OmbrelFrm::paint() { paint(false); }
+void OmbrelFrm::paint() {
+    paint(false);
+}
 
+// Renders the drawing into the canvas. Only the mouse says what it changed
+// (mouseChange); after any other change every kept picture is dropped and the
+// whole drawing is rendered. While a shape is being stretched or dragged, the
+// picture is composed from layers around it; when nothing drawn changed, the
+// last picture is shown again.
 void OmbrelFrm::paint(bool repaint) {
+    const MouseChange change = mouseChange;
+    mouseChange = MouseChange::Anything;
+    PictureCache& cache = pictureCache();
+    const int active = activeShape();
+    if (change == MouseChange::Anything)
+        cache.invalidate();
+    else if (change == MouseChange::ActiveShape)
+        cache.activeShapeChanged(active);
+
     if (!nowDraw && !repaint)
         return;
     const wxSize size = GetClientSize();
     // A window shrunk to nothing has no canvas to draw.
     if (size.x <= 0 || size.y <= 0)
         return;
-    wxBitmap picture(size);
-    renderDrawing(picture, select);
-    present(picture);
+    const PictureCache::Scene scene{arrObj.get(), itemsCount + 1, select, size};
+    if (change != MouseChange::Anything) {
+        if (const wxBitmap* same = cache.showAgain(scene)) {
+            present(*same);
+            // A grab: the layers for the drag are built now, once.
+            if (active >= 0)
+                cache.prepare(scene, active);
+            return;
+        }
+        if (active >= 0) {
+            present(cache.compose(scene, active));
+            return;
+        }
+    }
+    present(cache.render(scene));
+}
+
+PictureCache& OmbrelFrm::pictureCache() {
+    if (!pictures)
+        pictures = std::make_shared<PictureCache>();
+    return *pictures;
+}
+
+int OmbrelFrm::activeShape() const {
+    if (tool == selector)
+        return selObj >= 0 && selObj <= itemsCount ? selObj : -1;
+    return nowDraw && itemsCount >= 0 ? itemsCount : -1;
+}
+
+void OmbrelFrm::shapeAdded() {
+    const wxSize size = GetClientSize();
+    pictureCache().shapeAppended(PictureCache::Scene{arrObj.get(), itemsCount + 1, select, size});
 }
 
 void OmbrelFrm::renderDrawing(wxBitmap& picture, int anchors) const {
@@ -116,4 +162,6 @@ void OmbrelFrm::renderDrawing(wxBitmap& picture, int anchors) const {
     dc.SelectObject(wxNullBitmap);
 }
 
-void OmbrelFrm::present(const wxBitmap& picture) { paintspace->show(picture); }
+void OmbrelFrm::present(const wxBitmap& picture) {
+    paintspace->show(picture);
+}
