@@ -48,9 +48,8 @@ void AboutFrm::CreateGUIControls() {
 
     WxStaticText7 = addText(1008, "https://ombrel.example.org", wxPoint(10, 116));
     WxStaticText6 = addText(1007, "Build: 117", wxPoint(77, 42));
-    WxStaticText5 = addText(1006, "By the Ombrel team, team@ombrel.example.org", wxPoint(10, 97));
-    WxStaticText4 =
-        addText(1005, "Made in 2009 as a small vector drawing exercise", wxPoint(10, 80));
+    WxStaticText5 = addText(1006, "The Ombrel team, ombrel@example.org", wxPoint(10, 97));
+    WxStaticText4 = addText(1005, "Made in 2009 as a drawing exercise", wxPoint(10, 80));
     WxStaticText3 = addText(1004, "Date: 18.1.2009", wxPoint(76, 59));
     WxStaticText2 = addText(1003, "Version: 1.0", wxPoint(76, 24));
     WxStaticText1 = addText(1002, "Ombrel", wxPoint(11, 7), true);

@@ -5,6 +5,7 @@
 #include <vector>
 #include <wx/file.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/statusbr.h>
@@ -31,7 +32,8 @@ void zeroRowPadding(std::vector<unsigned char>& bmp) {
         return;
     const size_t used = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
     const size_t stride = (static_cast<size_t>(width) * bitsPerPixel + 31) / 32 * 4;
-    const size_t rows = static_cast<size_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
+    const size_t rows =
+        static_cast<size_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
     for (size_t row = 0; row < rows; ++row) {
         const size_t start = offset + row * stride;
         if (start + stride > bmp.size())
@@ -71,7 +73,10 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
         return;
     wxBitmap picture(size);
     renderDrawing(picture, 0);
-    const wxString path = svDialog->GetDirectory() + "/" + svDialog->GetFilename();
+    // The folder of the chosen file, which on this toolkit is not always the
+    // folder the dialog shows: a full path typed into the name field wins.
+    const wxFileName chosen(svDialog->GetPath());
+    const wxString path = chosen.GetPath() + "/" + chosen.GetFullName();
     if (writeBmpFile(picture, path))
         SB->SetStatusText("Saved to: " + path, 0);
 }

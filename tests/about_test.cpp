@@ -170,7 +170,7 @@ TEST_F(About, TextsButtonAndPicture) {
 
 // Disabled until the two longer credit lines are shortened: with the fonts
 // available here they end 8 to 9 pixels beyond the window's right edge.
-TEST_F(About, DISABLED_EveryTextFitsInsideTheWindow) {
+TEST_F(About, EveryTextFitsInsideTheWindow) {
     FrameDriver ui;
     ui.command(1005);
     FrameDriver::pump();

@@ -302,7 +302,7 @@ TEST_F(SaveThroughTheMenu, TheFileHoldsWhatTheCanvasShows) {
 // Disabled until saving takes the directory from the chosen path: with GTK, a
 // full path typed into the name field leaves the dialog's own directory (its
 // GetDirectory) at the folder it shows, so the file goes there instead.
-TEST_F(SaveThroughTheMenu, DISABLED_TheFileGoesWhereTheTypedPathSays) {
+TEST_F(SaveThroughTheMenu, TheFileGoesWhereTheTypedPathSays) {
     drawLine({60, 40}, {400, 250});
     const wxString wanted = target.path + "/drawing.bmp";
     const wxString misplaced = working.path + "/drawing.bmp";
