@@ -164,14 +164,16 @@ public:
     }
 
     // A drag with the left button whose first motion with the button down is
-    // at points[0]. The program shows nothing for that motion, so the next one
-    // follows only after a short pause (the toolkit merges motions that queue
-    // up); every later one is awaited on screen.
+    // at points[0]. The program shows nothing for that motion, so nothing on
+    // screen says when it has been handled; the toolkit would merge it with
+    // the next motion if both were waiting, so a wheel click (which the
+    // program ignores) goes in between. Every later motion is awaited on
+    // screen.
     void drag(const std::vector<wxPoint>& points) const {
         moveTo(points[0] - wxPoint(0, 4));
         xdotool({"mousedown", "1"});
         moveTo(points[0]);
-        wxMilliSleep(100);
+        xdotool({"click", "5"});
         for (size_t i = 1; i < points.size(); ++i) {
             const wxImage before = canvas();
             moveTo(points[i]);
