@@ -499,14 +499,14 @@ TEST(Edit, EveryMotionRendersInEditModeButNotWhileIdleDrawing) {
     ASSERT_EQ(ui.shown().GetSize(), first);
 
     ui->SetSize(900, 650);
-    ASSERT_TRUE(waitUntil([&] { return ui->GetClientSize().x > first.x; }));
+    ASSERT_TRUE(waitForClientSize(ui, [&](wxSize client) { return client.x > first.x; }));
     ui.move(400, 400);
     EXPECT_EQ(ui.shown().GetSize(), first);
 
     ui.toggleEditMode();
     const wxSize second = ui->GetClientSize();
     ui->SetSize(1000, 700);
-    ASSERT_TRUE(waitUntil([&] { return ui->GetClientSize().x > second.x; }));
+    ASSERT_TRUE(waitForClientSize(ui, [&](wxSize client) { return client.x > second.x; }));
     ui.move(410, 400);
     EXPECT_EQ(ui.shown().GetSize(), ui->GetClientSize());
     EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));

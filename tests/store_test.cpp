@@ -331,10 +331,8 @@ TEST(Rendering, PictureStaysOnScreenAfterBeingCoveredAndResized) {
 
     // Larger: the picture stays at the top left, the new space is white.
     ui->SetSize(1000, 760);
-    ASSERT_TRUE(waitUntil([&] {
-        return ui->paintspace->GetSize().x == ui->GetClientSize().x &&
-               ui->GetClientSize().x > picture.GetWidth();
-    }));
+    ASSERT_TRUE(
+        waitForClientSize(ui, [&](wxSize client) { return client.x > picture.GetWidth(); }));
     const wxSize grown = ui->GetClientSize();
     EXPECT_TRUE(waitUntil([&] {
         const wxImage screen = canvasOnScreen(ui);
@@ -346,10 +344,8 @@ TEST(Rendering, PictureStaysOnScreenAfterBeingCoveredAndResized) {
 
     // Smaller: what still fits is still there.
     ui->SetSize(500, 400);
-    ASSERT_TRUE(waitUntil([&] {
-        return ui->paintspace->GetSize() == ui->GetClientSize() &&
-               ui->GetClientSize().x < picture.GetWidth();
-    }));
+    ASSERT_TRUE(
+        waitForClientSize(ui, [&](wxSize client) { return client.x < picture.GetWidth(); }));
     const wxSize shrunk = ui->GetClientSize();
     EXPECT_TRUE(waitUntil([&] {
         const wxImage screen = canvasOnScreen(ui);
@@ -369,14 +365,12 @@ TEST(Rendering, ShrunkClientAreaRendersNothingOrExactlyItsSize) {
     drawLineAt(ui, 5);
     const wxSize normal = ui->GetClientSize();
     ui->SetClientSize(0, 0);
-    ASSERT_TRUE(waitUntil([&] { return ui->GetClientSize().y <= 1; }))
+    ASSERT_TRUE(waitForClientSize(ui, [](wxSize client) { return client.y <= 1; }))
         << "client area " << ui->GetClientSize().x << "x" << ui->GetClientSize().y;
-    const wxSize client = ui->GetClientSize();
-    const bool empty = client.x == 0 || client.y == 0;
-
     wxBitmap before = currentPicture(ui);
     auto expectRendering = [&](const char* what) {
-        if (empty) {
+        const wxSize client = ui->GetClientSize();
+        if (client.x == 0 || client.y == 0) {
             EXPECT_TRUE(currentPicture(ui).IsSameAs(before)) << what << " rendered";
         } else {
             EXPECT_EQ(ui.shown().GetSize(), client) << what;
@@ -401,9 +395,9 @@ TEST(Rendering, ShrunkClientAreaRendersNothingOrExactlyItsSize) {
     EXPECT_EQ(OmbrelFrm::itemsCount, -1);
 
     // Given its room again, the canvas renders over all of it.
-    ui->SetClientSize(normal);
-    ASSERT_TRUE(waitUntil([&] { return ui->GetClientSize() == normal; }));
+    ui->SetSize(800, 600);
+    ASSERT_TRUE(waitForClientSize(ui, [&](wxSize client) { return client.y > normal.y / 2; }));
     ui->paint(true);
-    EXPECT_EQ(ui.shown().GetSize(), normal);
+    EXPECT_EQ(ui.shown().GetSize(), ui->GetClientSize());
     EXPECT_TRUE(allWhite(ui.shown()));
 }

@@ -232,11 +232,9 @@ TEST(Window, GrownWindowShowsTheDrawingUpToTheLowerRightCorner) {
     FrameDriver ui;
     const wxSize before = ui->GetClientSize();
     ui->SetSize(wxDisplay(ui.operator->()).GetClientArea());
-    ASSERT_TRUE(waitUntil([&] {
-        return ui->GetClientSize().x > before.x && ui->GetClientSize().y > before.y &&
-               canvasCoversClientArea(ui.frame());
-    })) << "client area "
-        << ui->GetClientSize().x << "x" << ui->GetClientSize().y;
+    ASSERT_TRUE(waitForClientSize(
+        ui, [&](wxSize client) { return client.x > before.x && client.y > before.y; }))
+        << "client area " << ui->GetClientSize().x << "x" << ui->GetClientSize().y;
 
     // A line drawn close to the lower right corner of the grown window.
     const wxSize client = ui->GetClientSize();
@@ -259,6 +257,6 @@ TEST(Window, GrownWindowShowsTheDrawingUpToTheLowerRightCorner) {
 
     // Shrinking keeps the canvas over the whole client area as well.
     ui->SetSize(640, 480);
-    EXPECT_TRUE(waitUntil(
-        [&] { return ui->GetClientSize().x < 800 && canvasCoversClientArea(ui.frame()); }));
+    EXPECT_TRUE(waitForClientSize(ui, [](wxSize client) { return client.x < 800; }));
+    EXPECT_TRUE(canvasCoversClientArea(ui.frame()));
 }

@@ -298,6 +298,19 @@ bool waitUntil(const std::function<bool()>& ok, int timeoutMs) {
     }
 }
 
+bool waitForClientSize(FrameDriver& ui, const std::function<bool(wxSize)>& ok, int timeoutMs) {
+    wxSize last(-1, -1);
+    int steady = 0;
+    return waitUntil(
+        [&] {
+            const wxSize now = ui->GetClientSize();
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            return steady >= 3 && ok(now) && ui->paintspace->GetSize() == now;
+        },
+        timeoutMs);
+}
+
 wxImage screenPixels(const wxRect& area) {
     wxImage image(area.width, area.height);
     GdkPixbuf* grabbed = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y,

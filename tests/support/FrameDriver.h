@@ -149,6 +149,11 @@ void PrintTo(const wxColour& colour, std::ostream* os);
 // hold after timeoutMs.
 bool waitUntil(const std::function<bool()>& ok, int timeoutMs = 5000);
 
+// After a size change: waits until the client area has settled (the same size
+// for several rounds, with the canvas covering it) at a size ok() accepts.
+bool waitForClientSize(FrameDriver& ui, const std::function<bool(wxSize)>& ok,
+                       int timeoutMs = 5000);
+
 // What this program's display shows in a rectangle of screen pixels, read back
 // from the display itself: what a person would see, not a bitmap the program
 // keeps.
