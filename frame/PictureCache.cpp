@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <wx/dcmemory.h>
 #include <wx/rawbmp.h>
+#ifdef __WXGTK3__
+#include <cairo.h>
+#endif
 
 #include "../shapes/Objects.h"
 
@@ -112,6 +115,45 @@ PictureCache::LayerKey PictureCache::layerKey(const Scene& scene, int active) co
     return key;
 }
 
+wxBitmap PictureCache::take(wxSize size, bool alpha) {
+    for (auto it = spares.begin(); it != spares.end(); ++it)
+        if (it->alpha == alpha && it->bitmap.GetSize() == size) {
+            wxBitmap found = it->bitmap;
+            spares.erase(it);
+            return found;
+        }
+    return alpha ? wxBitmap(size, 32) : wxBitmap(size);
+}
+
+// Keeps the bitmaps that nothing else holds (the canvas may still show one).
+void PictureCache::recycle(std::initializer_list<wxBitmap*> bitmaps) {
+    std::vector<Spare> released;
+    for (wxBitmap* b : bitmaps) {
+        if (!b->IsOk())
+            continue;
+        const bool known = std::any_of(released.begin(), released.end(),
+                                       [&](const Spare& r) { return r.bitmap.IsSameAs(*b); });
+        if (!known)
+            released.push_back(Spare{b->GetDepth() == 32, *b});
+        *b = wxBitmap();
+    }
+    for (Spare& r : released)
+        if (r.bitmap.GetRefData()->GetRefCount() == 1)
+            spares.push_back(r);
+    // Only a few, and none of a size the canvas no longer has.
+    const wxSize latest = spares.empty() ? wxSize() : spares.back().bitmap.GetSize();
+    spares.erase(std::remove_if(spares.begin(), spares.end(),
+                                [&](const Spare& r) { return r.bitmap.GetSize() != latest; }),
+                 spares.end());
+    if (spares.size() > 4)
+        spares.erase(spares.begin(), spares.end() - 4);
+}
+
+void PictureCache::recycleLayers() {
+    recycle({&layers.below, &layers.above, &layers.rest, &layers.scratch});
+    layers.valid = false;
+}
+
 void PictureCache::invalidate() {
     ++generation;
     lastValid = false;
@@ -134,11 +176,12 @@ void PictureCache::shapeAppended(const Scene& scene) {
     if (!continues)
         return;
     // The picture stays on the canvas; it is never painted into again, so
-    // its buffer is handed over and a new one made when needed.
+    // its buffer is handed over and replaced.
+    recycleLayers();
     Layers adopted;
     adopted.below = buffers[shownBuffer];
     adopted.rest = adopted.below;
-    buffers[shownBuffer] = wxBitmap();
+    buffers[shownBuffer] = take(scene.size, false);
     adopted.key = layerKey(scene, scene.count - 1);
     adopted.valid = true;
     layers = std::move(adopted);
@@ -161,8 +204,10 @@ const wxBitmap* PictureCache::showAgain(const Scene& scene) {
 // and never changes what the canvas shows.
 wxBitmap& PictureCache::freeBuffer(wxSize size) {
     wxBitmap& buffer = buffers[1 - shownBuffer];
-    if (!buffer.IsOk() || buffer.GetSize() != size)
-        buffer = wxBitmap(size);
+    if (!buffer.IsOk() || buffer.GetSize() != size) {
+        recycle({&buffer});
+        buffer = take(size, false);
+    }
     return buffer;
 }
 
@@ -190,8 +235,9 @@ void PictureCache::prepare(const Scene& scene, int active) {
     if (layers.valid && layers.key == key)
         return;
     ++counted.layerBuilds;
+    recycleLayers();
     Layers built;
-    built.below = wxBitmap(scene.size);
+    built.below = take(scene.size, false);
     {
         wxMemoryDC dc(built.below);
         useCrispDrawing(dc);
@@ -202,7 +248,7 @@ void PictureCache::prepare(const Scene& scene, int active) {
     if (!built.hasAbove) {
         built.rest = built.below;
     } else {
-        built.above = wxBitmap(scene.size, 32);
+        built.above = take(scene.size, true);
         {
             wxMemoryDC dc(built.above);
             useCrispDrawing(dc);
@@ -210,7 +256,7 @@ void PictureCache::prepare(const Scene& scene, int active) {
             paintRange(dc, scene, active + 1, scene.count);
         }
         findMixedSquares(built);
-        built.rest = wxBitmap(scene.size);
+        built.rest = take(scene.size, false);
         wxMemoryDC dc(built.rest);
         useCrispDrawing(dc);
         dc.DrawBitmap(built.below, 0, 0);
@@ -230,33 +276,72 @@ void PictureCache::prepare(const Scene& scene, int active) {
     layers = std::move(built);
 }
 
-// Marks the squares of the layer above that hold a pixel neither fully
-// opaque nor fully transparent. Everywhere else laying the layer over the
-// canvas gives exactly what painting its shapes there gives.
-void PictureCache::findMixedSquares(Layers& built) const {
-    const wxSize size = built.above.GetSize();
-    built.columns = (size.x + cell - 1) / cell;
-    built.rows = (size.y + cell - 1) / cell;
-    built.mixed.assign(static_cast<size_t>(built.columns) * built.rows, 0);
-    wxAlphaPixelData data(built.above);
+namespace {
+
+// Calls mark(x, y) for each pixel of a 32-bit bitmap that is neither fully
+// opaque nor fully transparent.
+template <typename Mark> void forEachHalfCoveredPixel(wxBitmap& bitmap, Mark mark) {
+    const wxSize size = bitmap.GetSize();
+#ifdef __WXGTK3__
+    // The pixels as the memory context painted them, read where they are.
+    cairo_t* cr = bitmap.CairoCreate();
+    cairo_surface_t* surface = cr ? cairo_get_target(cr) : nullptr;
+    if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 &&
+        cairo_image_surface_get_width(surface) == size.x &&
+        cairo_image_surface_get_height(surface) == size.y) {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < size.y; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < size.x; ++x) {
+                const std::uint8_t alpha = static_cast<std::uint8_t>(row[x] >> 24);
+                if (static_cast<std::uint8_t>(alpha + 1) > 1)
+                    mark(x, y);
+            }
+        }
+        cairo_destroy(cr);
+        return;
+    }
+    if (cr)
+        cairo_destroy(cr);
+#endif
+    wxAlphaPixelData data(bitmap);
     if (!data) {
-        std::fill(built.mixed.begin(), built.mixed.end(), 1);
-        built.anyMixed = true;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                mark(x, y);
         return;
     }
     wxAlphaPixelData::Iterator row(data);
     for (int y = 0; y < size.y; ++y) {
         wxAlphaPixelData::Iterator p = row;
-        char* squares = &built.mixed[static_cast<size_t>(y / cell) * built.columns];
         for (int x = 0; x < size.x; ++x, ++p) {
             const unsigned alpha = p.Alpha();
-            if (alpha != 0 && alpha != 255) {
-                squares[x / cell] = 1;
-                built.anyMixed = true;
-            }
+            if (alpha != 0 && alpha != 255)
+                mark(x, y);
         }
         row.OffsetY(data, 1);
     }
+}
+
+} // namespace
+
+// Marks the squares of the layer above that hold a pixel neither fully
+// opaque nor fully transparent (hatch patterns have such pixels). Everywhere
+// else laying the layer over the canvas gives exactly what painting its
+// shapes there gives.
+void PictureCache::findMixedSquares(Layers& built) const {
+    const wxSize size = built.above.GetSize();
+    built.columns = (size.x + cell - 1) / cell;
+    built.rows = (size.y + cell - 1) / cell;
+    built.mixed.assign(static_cast<size_t>(built.columns) * built.rows, 0);
+    forEachHalfCoveredPixel(built.above, [&](int x, int y) {
+        built.mixed[static_cast<size_t>(y / cell) * built.columns + x / cell] = 1;
+        built.anyMixed = true;
+    });
 }
 
 // The smallest rectangle within `box` covering its mixed squares.
@@ -282,8 +367,8 @@ wxRect PictureCache::mixedWithin(const wxRect& box) const {
 void PictureCache::paintExactly(wxMemoryDC& dc, const Scene& scene, int active,
                                 const wxRect& area) {
     ++counted.exactRedraws;
-    if (!layers.scratch.IsOk() || layers.scratch.GetSize() != scene.size)
-        layers.scratch = wxBitmap(scene.size);
+    if (!layers.scratch.IsOk())
+        layers.scratch = take(scene.size, false);
     // Not limited to the canvas: an edge of the clip on the canvas's own edge
     // would not be the same as no clip there.
     const wxRect wide = wxRect(area).Inflate(clipSlack);

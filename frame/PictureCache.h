@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
@@ -94,6 +95,12 @@ private:
         std::vector<wxRect> aboveBounds;
     };
 
+    // Bitmaps come from and go back to a few spare ones: touching freshly
+    // allocated memory costs far more than painting into warm memory.
+    wxBitmap take(wxSize size, bool alpha);
+    void recycle(std::initializer_list<wxBitmap*> bitmaps);
+    void recycleLayers();
+
     PictureKey pictureKey(const Scene& scene) const;
     LayerKey layerKey(const Scene& scene, int active) const;
     wxBitmap& freeBuffer(wxSize size);
@@ -108,6 +115,11 @@ private:
     bool lastValid = false;
     PictureKey lastKey;
     Layers layers;
+    struct Spare {
+        bool alpha;
+        wxBitmap bitmap;
+    };
+    std::vector<Spare> spares;
     Counters counted;
 };
 
