@@ -1,0 +1,537 @@
+// How rendering and the mouse's interactive steps scale with the size of the
+// drawing, on a real main window whose canvas is 1920 x 1080 pixels.
+//
+// Scenes come from a fixed seed: the six kinds of shape, pen widths 1 to 5,
+// filled, spread over the canvas; N = 0, 100, 1000, 10000 shapes.
+//   full_render  paint(true) as Back, Undo and New pay it: everything kept is
+//                dropped and the drawing rendered into a bitmap and shown
+//   raw_cairo    the same scene drawn with cairo alone into an image surface
+//                of the same size, antialiasing off: the lower bound
+//   draw_step    one motion with a button held that stretches a new
+//                rectangle on top of the N shapes
+//   edit_grab    grabbing the shape in the middle of the order by its middle
+//                anchor: the layers are built here, once per grab
+//   edit_step    one motion dragging that shape (anchors shown)
+//   edit_hover   one edit-mode motion without a button
+//   edit_step_hatched  edit_step with every shape filled with a cross hatch,
+//                whose half-covered pixels make the layers fall back to
+//                painting the shapes that overlap the dragged one
+//   show_picture a ready 1920 x 1080 picture handed to the canvas and shown:
+//                the part of every rendering that does not depend on N
+// Each benchmark runs 5 repetitions; the table at the end takes the fastest
+// repetition of each (the machine may be shared) and gives the ratios from
+// this one run.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+
+#include "frame/DrawingArea.h"
+#include "frame/OmbrelFrm.h"
+
+namespace {
+
+constexpr int canvasWidth = 1920;
+constexpr int canvasHeight = 1080;
+constexpr unsigned sceneSeed = 20240611;
+
+OmbrelFrm* frame = nullptr;
+
+enum class Kind { Line, Rect, RRect, Ellip, Circle, Poly };
+
+struct ShapeSpec {
+    Kind kind;
+    Point from;
+    Point to;
+    std::vector<Point> vertices; // Poly only
+    int width;
+    int radius; // RRect only
+    wxColour fill;
+    wxColour pen;
+    bool hatched = false;
+};
+
+// The middle anchor of the shape that edit_step drags; no other shape has an
+// anchor near it, so the grab takes that shape.
+const Point target(960, 540);
+
+bool nearTarget(Point p) {
+    return std::abs(p.x - target.x) < 8 && std::abs(p.y - target.y) < 8;
+}
+
+Point middleOf(Point a, Point b) {
+    return Point(a.x / 2 + b.x / 2, a.y / 2 + b.y / 2);
+}
+
+std::vector<ShapeSpec> makeScene(int count, bool hatched = false) {
+    std::mt19937 rng(sceneSeed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<ShapeSpec> scene;
+    while (static_cast<int>(scene.size()) < count) {
+        ShapeSpec s;
+        s.kind = static_cast<Kind>(scene.size() % 6);
+        s.from = Point(pick(0, canvasWidth - 1), pick(0, canvasHeight - 1));
+        s.to = Point(s.from.x + pick(-120, 120), s.from.y + pick(-120, 120));
+        s.width = pick(1, 5);
+        s.radius = pick(4, 20);
+        s.fill = wxColour(pick(0, 255), pick(0, 255), pick(0, 255));
+        s.pen = wxColour(pick(0, 255), pick(0, 255), pick(0, 255));
+        if (s.kind == Kind::Poly) {
+            const int n = pick(3, 6);
+            for (int i = 0; i < n; ++i)
+                s.vertices.emplace_back(s.from.x + pick(-80, 80), s.from.y + pick(-80, 80));
+            // A polyline's second point stays where its constructor put it.
+            s.to = Point();
+        }
+        s.hatched = hatched;
+        if (nearTarget(s.from) || nearTarget(s.to) || nearTarget(middleOf(s.from, s.to)))
+            continue;
+        scene.push_back(std::move(s));
+    }
+    return scene;
+}
+
+Object* makeObject(const ShapeSpec& s) {
+    Object* o = nullptr;
+    switch (s.kind) {
+    case Kind::Line:
+        o = new Line(s.from);
+        break;
+    case Kind::Rect:
+        o = new Rect(s.from);
+        break;
+    case Kind::RRect:
+        o = new RRect(s.from);
+        o->setRound(s.radius);
+        break;
+    case Kind::Ellip:
+        o = new Ellip(s.from);
+        break;
+    case Kind::Circle:
+        o = new Circle(s.from);
+        break;
+    case Kind::Poly:
+        o = new Poly(s.from);
+        for (Point p : s.vertices)
+            o->setPoint(p);
+        break;
+    }
+    if (s.kind != Kind::Poly)
+        o->setPoint(s.to);
+    o->setParams(s.width, s.fill, s.pen);
+    if (s.hatched)
+        o->setBgFill(StyleCrossHatch);
+    return o;
+}
+
+// --- The frame -------------------------------------------------------------
+
+void command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+void motion(int x, int y, bool held) {
+    wxMouseEvent event(wxEVT_MOTION);
+    event.m_x = x;
+    event.m_y = y;
+    event.m_leftDown = held;
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+void pump() {
+    for (int i = 0; i < 3; ++i) {
+        wxYield();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// An empty drawing with the line tool and the anchors hidden, then the
+// scene's shapes put straight into the store, in order.
+void loadScene(const std::vector<ShapeSpec>& scene, const ShapeSpec* middle = nullptr) {
+    command(1006); // New
+    command(1040); // line tool: leaves edit mode, hides the anchors
+    const int half = static_cast<int>(scene.size()) / 2;
+    for (int i = 0; i < static_cast<int>(scene.size()); ++i) {
+        if (middle && i == half) {
+            ++OmbrelFrm::itemsCount;
+            frame->addObj(makeObject(*middle));
+        }
+        ++OmbrelFrm::itemsCount;
+        frame->addObj(makeObject(scene[i]));
+    }
+    if (middle && scene.empty()) {
+        ++OmbrelFrm::itemsCount;
+        frame->addObj(makeObject(*middle));
+    }
+    frame->paint(true);
+    pump();
+}
+
+// The rectangle dragged in edit mode, its middle anchor on the target.
+ShapeSpec draggedShape() {
+    ShapeSpec s{Kind::Rect,
+                Point(target.x - 90, target.y - 60),
+                Point(target.x + 90, target.y + 60),
+                {},
+                3,
+                0,
+                wxColour(30, 140, 220),
+                wxColour(20, 20, 20)};
+    return s;
+}
+
+const std::vector<ShapeSpec>& sceneOf(int n, bool hatched = false) {
+    static std::map<std::pair<int, bool>, std::vector<ShapeSpec>> scenes;
+    auto found = scenes.find({n, hatched});
+    if (found == scenes.end())
+        found = scenes.emplace(std::make_pair(n, hatched), makeScene(n, hatched)).first;
+    return found->second;
+}
+
+// Positions a drag goes through, round and round.
+const int stepsX[] = {40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40, 0};
+const int stepsY[] = {10, 30, 50, 70, 50, 30, 10, -10, -30, -50, -30, -10};
+constexpr int stepCount = sizeof stepsX / sizeof stepsX[0];
+
+// --- Benchmarks through the frame ------------------------------------------
+
+void full_render(benchmark::State& state) {
+    loadScene(sceneOf(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        frame->paint(true);
+    state.counters["shapes"] = static_cast<double>(OmbrelFrm::itemsCount + 1);
+}
+
+void draw_step(benchmark::State& state) {
+    loadScene(sceneOf(static_cast<int>(state.range(0))));
+    command(1043);           // rectangle tool
+    motion(900, 500, true);  // begins the rectangle
+    motion(1000, 560, true); // first stretch
+    int i = 0;
+    for (auto _ : state) {
+        motion(1000 + stepsX[i] * 2, 560 + stepsY[i] * 2, true);
+        i = (i + 1) % stepCount;
+    }
+    motion(1000, 560, false);
+}
+
+// The scene with the dragged rectangle in the middle of the order, edit mode
+// with anchors shown.
+void editScene(int n, bool hatched = false) {
+    const ShapeSpec middle = draggedShape();
+    loadScene(sceneOf(n, hatched), &middle);
+    wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, 1047);
+    toggle.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(toggle);
+}
+
+int middleIndex(int n) {
+    return n / 2;
+}
+
+void edit_grab(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    editScene(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        motion(target.x, target.y, false); // let go, if held
+        frame->paint(true);                // drops the layers
+        state.ResumeTiming();
+        motion(target.x, target.y, true);
+    }
+    if (OmbrelFrm::selObj != middleIndex(n))
+        state.SkipWithError("the grab took another shape");
+    motion(target.x, target.y, false);
+}
+
+void dragInEditMode(benchmark::State& state, bool hatched) {
+    const int n = static_cast<int>(state.range(0));
+    editScene(n, hatched);
+    motion(target.x, target.y, true); // grab
+    if (OmbrelFrm::selObj != middleIndex(n)) {
+        state.SkipWithError("the grab took another shape");
+        return;
+    }
+    motion(target.x + 5, target.y + 5, true); // first move
+    int i = 0;
+    for (auto _ : state) {
+        motion(target.x + stepsX[i], target.y + stepsY[i], true);
+        i = (i + 1) % stepCount;
+    }
+    motion(target.x, target.y, false);
+}
+
+void edit_step(benchmark::State& state) {
+    dragInEditMode(state, false);
+}
+
+void edit_step_hatched(benchmark::State& state) {
+    dragInEditMode(state, true);
+}
+
+void show_picture(benchmark::State& state) {
+    command(1006);
+    wxBitmap picture(frame->GetClientSize());
+    frame->renderDrawing(picture, -1);
+    for (auto _ : state)
+        frame->paintspace->show(picture);
+}
+
+void edit_hover(benchmark::State& state) {
+    editScene(static_cast<int>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        // Beside the target, where no anchor is.
+        motion(target.x + 200 + stepsX[i] / 8, target.y + stepsY[i] / 8, false);
+        i = (i + 1) % stepCount;
+    }
+}
+
+// --- The lower bound: the same scene with cairo alone -----------------------
+
+void setSource(cairo_t* cr, const wxColour& c) {
+    cairo_set_source_rgb(cr, c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0);
+}
+
+// Fills the current path with the brush, then strokes it with the pen, as
+// the toolkit does: two passes, the pen half a pixel in for odd widths.
+template <typename Path> void fillAndStroke(cairo_t* cr, const ShapeSpec& s, Path path) {
+    setSource(cr, s.fill);
+    path();
+    cairo_fill(cr);
+    setSource(cr, s.pen);
+    cairo_set_line_width(cr, s.width);
+    const double offset = s.width % 2 ? 0.5 : 0.0;
+    cairo_translate(cr, offset, offset);
+    path();
+    cairo_stroke(cr);
+    cairo_translate(cr, -offset, -offset);
+}
+
+void strokeSegment(cairo_t* cr, const ShapeSpec& s, Point a, Point b) {
+    setSource(cr, s.pen);
+    cairo_set_line_width(cr, s.width);
+    const double offset = s.width % 2 ? 0.5 : 0.0;
+    cairo_move_to(cr, a.x + offset, a.y + offset);
+    cairo_line_to(cr, b.x + offset, b.y + offset);
+    cairo_stroke(cr);
+}
+
+void drawRaw(cairo_t* cr, const ShapeSpec& s) {
+    const double x = std::min(s.from.x, s.to.x), y = std::min(s.from.y, s.to.y);
+    const double w = std::abs(s.from.x - s.to.x), h = std::abs(s.from.y - s.to.y);
+    switch (s.kind) {
+    case Kind::Line:
+        strokeSegment(cr, s, s.from, s.to);
+        break;
+    case Kind::Rect:
+        fillAndStroke(cr, s, [&] { cairo_rectangle(cr, x, y, w, h); });
+        break;
+    case Kind::RRect: {
+        const double r = std::min<double>(s.radius, std::min(w, h) / 2);
+        fillAndStroke(cr, s, [&] {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+            cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+            cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+            cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+            cairo_close_path(cr);
+        });
+        break;
+    }
+    case Kind::Ellip:
+        fillAndStroke(cr, s, [&] {
+            cairo_save(cr);
+            cairo_translate(cr, x + w / 2, y + h / 2);
+            cairo_scale(cr, std::max(w / 2, 0.5), std::max(h / 2, 0.5));
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+        });
+        break;
+    case Kind::Circle: {
+        const double r = std::floor(std::hypot(w, h));
+        fillAndStroke(cr, s, [&] {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, s.from.x, s.from.y, r, 0, 2 * M_PI);
+        });
+        break;
+    }
+    case Kind::Poly: {
+        Point last = s.from;
+        for (Point p : s.vertices) {
+            strokeSegment(cr, s, last, p);
+            last = p;
+        }
+        break;
+    }
+    }
+}
+
+void raw_cairo(benchmark::State& state) {
+    const std::vector<ShapeSpec>& scene = sceneOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvasWidth, canvasHeight);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        for (const ShapeSpec& s : scene)
+            drawRaw(cr, s);
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+}
+
+double fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+void measured(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ComputeStatistics("min", fastest)
+        ->ReportAggregatesOnly(true);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {0, 100, 1000, 10000})
+        b->Arg(n);
+    measured(b);
+}
+
+BENCHMARK(show_picture)->Apply(measured);
+BENCHMARK(full_render)->Apply(sizes);
+BENCHMARK(raw_cairo)->Apply(sizes);
+BENCHMARK(draw_step)->Apply(sizes);
+BENCHMARK(edit_grab)->Apply(sizes);
+BENCHMARK(edit_step)->Apply(sizes);
+BENCHMARK(edit_hover)->Apply(sizes);
+BENCHMARK(edit_step_hatched)->Apply(sizes);
+
+// --- The table of ratios ----------------------------------------------------
+
+// Prints as the console does and keeps each benchmark's fastest repetition.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            if (run.error_occurred)
+                continue;
+            const bool min = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            const bool single = run.run_type == Run::RT_Iteration;
+            if (!min && !(single && !times.count(key(run))))
+                continue;
+            times[key(run)] = run.GetAdjustedRealTime();
+        }
+    }
+
+    // Milliseconds, or a negative number when the benchmark did not run.
+    double ms(const std::string& name, int n = -1) const {
+        const auto found = times.find(n < 0 ? name + "/" : name + "/" + std::to_string(n));
+        return found == times.end() ? -1 : found->second;
+    }
+
+private:
+    static std::string key(const Run& run) {
+        return run.run_name.function_name + "/" + run.run_name.args;
+    }
+    std::map<std::string, double> times;
+};
+
+std::string ratio(double a, double b) {
+    if (a < 0 || b <= 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", a / b);
+    return text;
+}
+
+void printTable(const RatioReporter& r) {
+    const wxSize canvas = frame->GetClientSize();
+    std::printf("\nCanvas %dx%d. Milliseconds, fastest of 5 repetitions; ratios from this run.\n",
+                canvas.x, canvas.y);
+    const double show = r.ms("show_picture");
+    std::printf("%6s | %11s %9s %8s %10s | %9s %6s | %9s %6s | %10s %6s | %9s | %12s %6s\n", "N",
+                "full_render", "raw_cairo", "full/raw", "unshown/raw", "draw_step", "/N=0",
+                "edit_step", "/N=0", "edit_hover", "/N=0", "edit_grab", "step_hatched", "/N=0");
+    for (int n : {0, 100, 1000, 10000}) {
+        const double full = r.ms("full_render", n), raw = r.ms("raw_cairo", n);
+        const double draw = r.ms("draw_step", n), edit = r.ms("edit_step", n);
+        const double hover = r.ms("edit_hover", n), hatched = r.ms("edit_step_hatched", n);
+        std::printf("%6d | %11.2f %9.2f %8s %10s | %9.3f %6s | %9.3f %6s | %10.3f %6s | %9.2f | "
+                    "%12.3f %6s\n",
+                    n, full, raw, ratio(full, raw).c_str(),
+                    ratio(show < 0 ? -1 : full - show, raw).c_str(), draw,
+                    ratio(draw, r.ms("draw_step", 0)).c_str(), edit,
+                    ratio(edit, r.ms("edit_step", 0)).c_str(), hover,
+                    ratio(hover, r.ms("edit_hover", 0)).c_str(), r.ms("edit_grab", n), hatched,
+                    ratio(hatched, r.ms("edit_step_hatched", 0)).c_str());
+    }
+    std::printf("Showing a ready picture on the canvas (part of every rendering above): %.3f ms;\n"
+                "unshown/raw leaves it out of full_render.\n",
+                show);
+    std::printf("Goals: draw_step and edit_step at most 2 x N=0 at N=10000, edit_hover at most "
+                "1.5 x; full/raw at most 1.15 at N=1000 and 10000.\n");
+}
+
+void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    std::fprintf(stderr, "wxWidgets assertion at %s:%d in %s: %s %s\n", file.utf8_str().data(),
+                 line, func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+    std::abort();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    wxApp::SetInstance(new wxApp);
+    wxInitializer toolkit(argc, argv);
+    if (!toolkit.IsOk()) {
+        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 1;
+    }
+    wxSetAssertHandler(failOnAssert);
+
+    frame = new OmbrelFrm(nullptr);
+    frame->Show(true);
+    frame->SetClientSize(canvasWidth, canvasHeight);
+    pump();
+    const wxSize client = frame->GetClientSize();
+    if (client != wxSize(canvasWidth, canvasHeight))
+        std::fprintf(stderr, "warning: the canvas is %dx%d, not %dx%d (screen too small?)\n",
+                     client.x, client.y, canvasWidth, canvasHeight);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printTable(reporter);
+
+    command(1006);
+    frame->Destroy();
+    pump();
+    return 0;
+}
