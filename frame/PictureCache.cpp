@@ -80,7 +80,18 @@ wxRect paintedBounds(const Object& shape) {
             e.add(poly->at(i).x, poly->at(i).y);
     }
     // Half the pen and its round caps, the 5 x 5 anchors, and rounding.
-    const long long margin = std::max(shape.width, 1) + 6;
+    long long margin = std::max(shape.width, 1) + 6;
+    if (dynamic_cast<const RRect*>(&shape)) {
+        // Corners rounder than the box is wide swing out of the box, up to
+        // about the radius (a negative radius is a fraction of the shorter side).
+        const long long w =
+            std::llabs(static_cast<long long>(shape.startPoint.x) - shape.nextPoint.x);
+        const long long h =
+            std::llabs(static_cast<long long>(shape.startPoint.y) - shape.nextPoint.y);
+        const double radius =
+            shape.r >= 0 ? shape.r : -static_cast<double>(shape.r) * std::min(w, h);
+        margin += 2 * static_cast<long long>(std::ceil(std::min(radius, 1e9)));
+    }
     const int left = clampToInt(e.left - margin);
     const int top = clampToInt(e.top - margin);
     const int right = clampToInt(e.right + margin);

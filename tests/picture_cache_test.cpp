@@ -170,7 +170,7 @@ private:
 
     void respin() {
         const bool width = chance(60);
-        const int value = width ? pick(1, 5) : pick(0, 40);
+        const int value = width ? pick(1, 5) : pick(0, 100);
         check(width ? "pen width" : "corner radius", frame().selectedShape() != nullptr,
               [&] { ui.setSpin(width ? 1050 : 1061, value); });
     }
@@ -388,60 +388,72 @@ TEST_F(CountedDrawing, ChangesBetweenMotionsAreShownAtTheNextMotion) {
     }
 }
 
+std::unique_ptr<Object> makeShape(int kind, Point from) {
+    switch (kind) {
+    case 0:
+        return std::make_unique<Line>(from);
+    case 1:
+        return std::make_unique<Rect>(from);
+    case 2:
+        return std::make_unique<RRect>(from);
+    case 3:
+        return std::make_unique<Ellip>(from);
+    case 4:
+        return std::make_unique<Circle>(from);
+    default:
+        return std::make_unique<Poly>(from);
+    }
+}
+
 TEST(PaintedBounds, HoldEveryPixelEachKindPaints) {
-    // Each kind, with every pen style and width, anchors shown, drawn alone on
-    // white: nothing may fall outside its bounds.
-    const Point from(120, 90), to(60, 170);
-    for (int kind = 0; kind < 6; ++kind)
-        for (int style = StyleSolid; style <= StyleTransparent; ++style)
-            for (int width = 1; width <= 9; width += 4) {
-                std::unique_ptr<Object> shape;
-                switch (kind) {
-                case 0:
-                    shape = std::make_unique<Line>(from);
-                    break;
-                case 1:
-                    shape = std::make_unique<Rect>(from);
-                    break;
-                case 2:
-                    shape = std::make_unique<RRect>(from);
-                    shape->setRound(12);
-                    break;
-                case 3:
-                    shape = std::make_unique<Ellip>(from);
-                    break;
-                case 4:
-                    shape = std::make_unique<Circle>(from);
-                    break;
-                default:
-                    shape = std::make_unique<Poly>(from);
-                    break;
-                }
-                shape->setParams(width, wxColour(200, 10, 10), wxColour(10, 10, 200));
-                shape->setFill(style);
-                shape->setBgFill(StyleCrossHatch);
-                shape->setPoint(to);
-                if (kind == 5)
-                    shape->setPoint(Point(200, 40));
-                wxBitmap picture(320, 240);
-                {
-                    wxMemoryDC dc(picture);
-                    useCrispDrawing(dc);
-                    dc.SetBackground(*wxWHITE_BRUSH);
-                    dc.Clear();
-                    shape->paint(dc, 1);
-                }
-                const wxRect bounds = paintedBounds(*shape);
-                const wxImage image = picture.ConvertToImage();
-                int outside = 0, inside = 0;
-                for (int y = 0; y < image.GetHeight(); ++y)
-                    for (int x = 0; x < image.GetWidth(); ++x)
-                        if (pixelAt(image, x, y) != *wxWHITE)
-                            ++(bounds.Contains(x, y) ? inside : outside);
-                EXPECT_GT(inside, 0) << "kind " << kind << " style " << style;
-                EXPECT_EQ(outside, 0)
-                    << "kind " << kind << " style " << style << " width " << width;
-            }
+    // Each kind alone on white, anchors shown, with every pen style, thin to
+    // wide pens and small to large corner radii, spanning a large, a tiny, a
+    // flat and an empty box: no painted pixel may fall outside its bounds.
+    struct Span {
+        Point from, to;
+    };
+    const Span spans[] = {{{330, 210}, {270, 290}},
+                          {{300, 250}, {304, 253}},
+                          {{200, 250}, {400, 250}},
+                          {{300, 250}, {300, 250}}};
+    const int canvasW = 600, canvasH = 500;
+    for (const Span& span : spans)
+        for (int kind = 0; kind < 6; ++kind)
+            for (int round : {0, 12, 100})
+                for (int width : {1, 30})
+                    for (int style = StyleSolid; style <= StyleTransparent; ++style) {
+                        if (round != 0 && kind != 2)
+                            continue;
+                        std::unique_ptr<Object> shape = makeShape(kind, span.from);
+                        shape->setRound(round);
+                        shape->setParams(width, wxColour(200, 10, 10), wxColour(10, 10, 200));
+                        shape->setFill(style);
+                        shape->setBgFill(StyleCrossHatch);
+                        shape->setPoint(span.to);
+                        if (kind == 5)
+                            shape->setPoint(Point(span.to.x + 40, span.from.y - 30));
+                        wxBitmap picture(canvasW, canvasH);
+                        {
+                            wxMemoryDC dc(picture);
+                            useCrispDrawing(dc);
+                            dc.SetBackground(*wxWHITE_BRUSH);
+                            dc.Clear();
+                            shape->paint(dc, 1);
+                        }
+                        const wxRect bounds = paintedBounds(*shape);
+                        const wxImage image = picture.ConvertToImage();
+                        const unsigned char* rgb = image.GetData();
+                        int outside = 0, inside = 0;
+                        for (int y = 0; y < canvasH; ++y)
+                            for (int x = 0; x < canvasW; ++x, rgb += 3)
+                                if (rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255)
+                                    ++(bounds.Contains(x, y) ? inside : outside);
+                        EXPECT_GT(inside, 0);
+                        EXPECT_EQ(outside, 0)
+                            << "kind " << kind << " from " << span.from.x << "," << span.from.y
+                            << " to " << span.to.x << "," << span.to.y << " round " << round
+                            << " width " << width << " style " << style;
+                    }
 }
 
 } // namespace
