@@ -50,7 +50,7 @@ OmbrelFrm* frame = nullptr;
 
 enum class Kind { Line, Rect, RRect, Ellip, Circle, Poly };
 
-struct ShapeSpec {
+struct SceneShape {
     Kind kind;
     Point from;
     Point to;
@@ -74,12 +74,12 @@ Point middleOf(Point a, Point b) {
     return Point(a.x / 2 + b.x / 2, a.y / 2 + b.y / 2);
 }
 
-std::vector<ShapeSpec> makeScene(int count, bool hatched = false) {
+std::vector<SceneShape> makeScene(int count, bool hatched = false) {
     std::mt19937 rng(sceneSeed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    std::vector<ShapeSpec> scene;
+    std::vector<SceneShape> scene;
     while (static_cast<int>(scene.size()) < count) {
-        ShapeSpec s;
+        SceneShape s;
         s.kind = static_cast<Kind>(scene.size() % 6);
         s.from = Point(pick(0, canvasWidth - 1), pick(0, canvasHeight - 1));
         s.to = Point(s.from.x + pick(-120, 120), s.from.y + pick(-120, 120));
@@ -102,7 +102,7 @@ std::vector<ShapeSpec> makeScene(int count, bool hatched = false) {
     return scene;
 }
 
-Object* makeObject(const ShapeSpec& s) {
+Object* makeObject(const SceneShape& s) {
     Object* o = nullptr;
     switch (s.kind) {
     case Kind::Line:
@@ -161,7 +161,7 @@ void pump() {
 
 // An empty drawing with the line tool and the anchors hidden, then the
 // scene's shapes put straight into the store, in order.
-void loadScene(const std::vector<ShapeSpec>& scene, const ShapeSpec* middle = nullptr) {
+void loadScene(const std::vector<SceneShape>& scene, const SceneShape* middle = nullptr) {
     command(1006); // New
     command(1040); // line tool: leaves edit mode, hides the anchors
     const int half = static_cast<int>(scene.size()) / 2;
@@ -182,20 +182,20 @@ void loadScene(const std::vector<ShapeSpec>& scene, const ShapeSpec* middle = nu
 }
 
 // The rectangle dragged in edit mode, its middle anchor on the target.
-ShapeSpec draggedShape() {
-    ShapeSpec s{Kind::Rect,
-                Point(target.x - 90, target.y - 60),
-                Point(target.x + 90, target.y + 60),
-                {},
-                3,
-                0,
-                wxColour(30, 140, 220),
-                wxColour(20, 20, 20)};
+SceneShape draggedShape() {
+    SceneShape s{Kind::Rect,
+                 Point(target.x - 90, target.y - 60),
+                 Point(target.x + 90, target.y + 60),
+                 {},
+                 3,
+                 0,
+                 wxColour(30, 140, 220),
+                 wxColour(20, 20, 20)};
     return s;
 }
 
-const std::vector<ShapeSpec>& sceneOf(int n, bool hatched = false) {
-    static std::map<std::pair<int, bool>, std::vector<ShapeSpec>> scenes;
+const std::vector<SceneShape>& sceneOf(int n, bool hatched = false) {
+    static std::map<std::pair<int, bool>, std::vector<SceneShape>> scenes;
     auto found = scenes.find({n, hatched});
     if (found == scenes.end())
         found = scenes.emplace(std::make_pair(n, hatched), makeScene(n, hatched)).first;
@@ -232,7 +232,7 @@ void draw_step(benchmark::State& state) {
 // The scene with the dragged rectangle in the middle of the order, edit mode
 // with anchors shown.
 void editScene(int n, bool hatched = false) {
-    const ShapeSpec middle = draggedShape();
+    const SceneShape middle = draggedShape();
     loadScene(sceneOf(n, hatched), &middle);
     wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, 1047);
     toggle.SetEventObject(frame);
@@ -309,7 +309,7 @@ void setSource(cairo_t* cr, const wxColour& c) {
 
 // Fills the current path with the brush, then strokes it with the pen, as
 // the toolkit does: two passes, the pen half a pixel in for odd widths.
-template <typename Path> void fillAndStroke(cairo_t* cr, const ShapeSpec& s, Path path) {
+template <typename Path> void fillAndStroke(cairo_t* cr, const SceneShape& s, Path path) {
     setSource(cr, s.fill);
     path();
     cairo_fill(cr);
@@ -322,7 +322,7 @@ template <typename Path> void fillAndStroke(cairo_t* cr, const ShapeSpec& s, Pat
     cairo_translate(cr, -offset, -offset);
 }
 
-void strokeSegment(cairo_t* cr, const ShapeSpec& s, Point a, Point b) {
+void strokeSegment(cairo_t* cr, const SceneShape& s, Point a, Point b) {
     setSource(cr, s.pen);
     cairo_set_line_width(cr, s.width);
     const double offset = s.width % 2 ? 0.5 : 0.0;
@@ -331,7 +331,7 @@ void strokeSegment(cairo_t* cr, const ShapeSpec& s, Point a, Point b) {
     cairo_stroke(cr);
 }
 
-void drawRaw(cairo_t* cr, const ShapeSpec& s) {
+void drawRaw(cairo_t* cr, const SceneShape& s) {
     const double x = std::min(s.from.x, s.to.x), y = std::min(s.from.y, s.to.y);
     const double w = std::abs(s.from.x - s.to.x), h = std::abs(s.from.y - s.to.y);
     switch (s.kind) {
@@ -383,7 +383,7 @@ void drawRaw(cairo_t* cr, const ShapeSpec& s) {
 }
 
 void raw_cairo(benchmark::State& state) {
-    const std::vector<ShapeSpec>& scene = sceneOf(static_cast<int>(state.range(0)));
+    const std::vector<SceneShape>& scene = sceneOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         cairo_surface_t* surface =
             cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvasWidth, canvasHeight);
@@ -393,7 +393,7 @@ void raw_cairo(benchmark::State& state) {
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        for (const ShapeSpec& s : scene)
+        for (const SceneShape& s : scene)
             drawRaw(cr, s);
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
