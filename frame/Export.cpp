@@ -2,11 +2,15 @@
 #include "OmbrelFrm.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 #include <wx/file.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/statusbr.h>
 
@@ -42,10 +46,22 @@ void zeroRowPadding(std::vector<unsigned char>& bmp) {
     }
 }
 
+// Permissions for the written file: those of the file it replaces, else the
+// usual ones for a new file.
+mode_t permissionsFor(const wxString& path) {
+    struct stat existing;
+    if (::stat(path.fn_str(), &existing) == 0)
+        return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 } // namespace
 
-// The file appears under its name only once it is complete: a failed write
-// leaves an existing file of that name as it was.
+// The file appears under its name only once it is complete: it is written
+// beside the target under a temporary name and renamed over it, so a failed
+// write leaves an existing file of that name as it was and leaves no rest.
 bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     wxMemoryOutputStream encoded;
     if (!picture.ConvertToImage().SaveFile(encoded, wxBITMAP_TYPE_BMP))
@@ -54,14 +70,20 @@ bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     encoded.CopyTo(bytes.data(), bytes.size());
     zeroRowPadding(bytes);
 
-    wxTempFile file;
-    if (!file.Open(path))
+    wxFile temp;
+    const wxString tempPath =
+        wxFileName::CreateTempFileName(wxFileName(path).GetPathWithSep() + ".ombrel", &temp);
+    if (tempPath.empty())
         return false;
-    if (!file.Write(bytes.data(), bytes.size())) {
-        file.Discard();
+    const bool written = temp.Write(bytes.data(), bytes.size()) == bytes.size() && temp.Close() &&
+                         ::chmod(tempPath.fn_str(), permissionsFor(path)) == 0;
+    if (!written || ::rename(tempPath.fn_str(), path.fn_str()) != 0) {
+        wxLogSysError("Cannot save the picture to \"%s\"", path);
+        temp.Close();
+        wxRemoveFile(tempPath);
         return false;
     }
-    return file.Commit();
+    return true;
 }
 
 void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {

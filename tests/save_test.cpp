@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <wx/dir.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -357,6 +358,31 @@ TEST(WriteBmpFile, WritesThePictureOrFailsLeavingTheFileAlone) {
     }
     EXPECT_EQ(fileText(dir.file("old.bmp")), "old");
     EXPECT_EQ(dir.entries(), (std::vector<wxString>{dir.file("ok.bmp"), dir.file("old.bmp")}));
+}
+
+// A new picture gets the usual permissions of a new file; a replaced one keeps
+// the permissions it had.
+TEST(WriteBmpFile, NewFilesAreReadableAndReplacedFilesKeepTheirPermissions) {
+    ScratchDir dir;
+    wxBitmap picture(9, 7);
+    {
+        wxMemoryDC dc(picture);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+    }
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(writeBmpFile(picture, dir.file("new.bmp")));
+    struct stat written;
+    ASSERT_EQ(::stat(dir.file("new.bmp").fn_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0644u);
+
+    writeBytes(dir.file("kept.bmp"), "old");
+    ASSERT_EQ(::chmod(dir.file("kept.bmp").fn_str(), 0640), 0);
+    ASSERT_TRUE(writeBmpFile(picture, dir.file("kept.bmp")));
+    ASSERT_EQ(::stat(dir.file("kept.bmp").fn_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0640u);
+    EXPECT_NE(fileText(dir.file("kept.bmp")), "old");
+    ::umask(mask);
 }
 
 } // namespace
