@@ -165,6 +165,10 @@ bool rowIsWhite(const Screen& s, const Geometry& w, int y) {
 class SaveThroughTheMenu : public testing::Test {
 protected:
     void SetUp() override {
+        // The real pointer and the screen must be this test's alone.
+        ranElsewhere = rerunOnOwnDisplay();
+        if (ranElsewhere)
+            return;
         ASSERT_FALSE(target.path.empty());
         ASSERT_FALSE(working.path.empty());
         ASSERT_FALSE(scratch.path.empty());
@@ -266,15 +270,18 @@ protected:
         return false;
     }
 
-    ScratchDir target;  // elsewhere
-    ScratchDir working; // the program's working directory
-    ScratchDir scratch; // screenshots
+    bool ranElsewhere = false; // the test ran in a child on its own display
+    ScratchDir target;         // elsewhere
+    ScratchDir working;        // the program's working directory
+    ScratchDir scratch;        // screenshots
     std::unique_ptr<Program> program;
     Geometry window;
     wxRect canvas;
 };
 
 TEST_F(SaveThroughTheMenu, TheFileHoldsWhatTheCanvasShows) {
+    if (ranElsewhere)
+        return;
     const wxPoint from(60, 40), to(400, 250);
     drawLine(from, to);
     const wxString wanted = working.path + "/drawing.bmp";
@@ -299,10 +306,12 @@ TEST_F(SaveThroughTheMenu, TheFileHoldsWhatTheCanvasShows) {
     EXPECT_TRUE(screenShows(bmp.pixels)) << "the file differs from the canvas on screen";
 }
 
-// Disabled until saving takes the directory from the chosen path: with GTK, a
-// full path typed into the name field leaves the dialog's own directory (its
-// GetDirectory) at the folder it shows, so the file goes there instead.
+// With GTK, a full path typed into the name field leaves the dialog's own
+// directory (its GetDirectory) at the folder it shows; the file must still go
+// where the typed path says.
 TEST_F(SaveThroughTheMenu, TheFileGoesWhereTheTypedPathSays) {
+    if (ranElsewhere)
+        return;
     drawLine({60, 40}, {400, 250});
     const wxString wanted = target.path + "/drawing.bmp";
     const wxString misplaced = working.path + "/drawing.bmp";
