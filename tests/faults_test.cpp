@@ -476,12 +476,6 @@ TEST_P(FailedSave, ReportsTheErrorAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedSave,
     testing::Values(
-        // The chosen folder is deleted before the program writes.
-        // It comes back at once: the hidden file chooser, still showing a folder
-        // that is gone, would open a modal error message of its own.
-        FailedSaveCase{"FolderGoneAfterTheChoice", "chosen",
-                       [](const wxString& d) { wxFileName::Rmdir(d); },
-                       [](const wxString& d) { wxFileName::Mkdir(d); }},
         // A folder of the chosen file's name appears before the program writes.
         FailedSaveCase{"NameTakenByAFolderAfterTheChoice", "chosen",
                        [](const wxString& d) { wxFileName::Mkdir(d + "/a.bmp"); },

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <unistd.h>
 #include <vector>
 
 #include <wx/app.h>
@@ -72,6 +73,17 @@ void onFatalSignal(int sig) {
     printWhere();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// One event that takes minutes is a hang (a modal window nobody answers, a loop).
+constexpr unsigned eventTimeLimitSeconds = 120;
+
+void onHang(int) {
+    const char line[] = "\nrandom sequence: one event has run for minutes";
+    fwrite(line, 1, sizeof line - 1, stderr);
+    printWhere();
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
 }
 
 long envLong(const char* name, long fallback) {
@@ -495,19 +507,21 @@ const StyleCommand styleCommands[] = {
     {1079, true, 110},  {1080, true, 114},  {1081, true, 115},  {1082, true, 116},
 };
 
-// Save targets: two good names (saved over again and again), a folder that
-// is deleted between the choice and the write, and a name that a folder takes
-// between the choice and the write.
-enum class SaveFault { None, FolderGone, NameTaken };
+// Save targets: two good names (saved over again and again), a folder nobody
+// may write to, and a name that a folder takes between the choice and the
+// write. (A chosen folder that disappears is left out: the hidden file chooser
+// of the save dialog then opens an error message of its own, which no test can
+// answer.)
+enum class SaveFault { None, Unwritable, NameTaken };
 struct SaveTarget {
-    const char* dir; // below the run's temporary directory
+    const char* dir; // absolute, or below the run's temporary directory
     const char* name;
     SaveFault fault;
 };
 const SaveTarget saveTargets[] = {
     {"", "picture.bmp", SaveFault::None},
     {"", "other name.bmp", SaveFault::None},
-    {"gone", "picture.bmp", SaveFault::FolderGone},
+    {"/proc", "picture.bmp", SaveFault::Unwritable},
     {"", "taken.bmp", SaveFault::NameTaken},
 };
 
@@ -739,7 +753,9 @@ public:
         for (long i = 0; i < count; ++i) {
             g_event = i;
             const Event e = gen.next(model, openAbouts());
+            alarm(eventTimeLimitSeconds);
             std::string failure = step(e);
+            alarm(0);
             ++done;
             ++stats.events;
             remember(e);
@@ -987,10 +1003,10 @@ private:
 
     std::string save(const Event& e) {
         const SaveTarget& target = saveTargets[e.target];
-        const wxString targetDir = *target.dir ? dir + "/" + target.dir : dir;
+        const wxString targetDir = target.dir[0] == '/' ? wxString(target.dir)
+                                   : *target.dir        ? dir + "/" + target.dir
+                                                        : dir;
         const wxString path = targetDir + "/" + target.name;
-        if (!wxDir::Exists(targetDir))
-            wxFileName::Mkdir(targetDir);
         // An existing file is first filled with junk, so a replacement shows.
         const bool existed = wxFileName::FileExists(path);
         if (existed) {
@@ -1002,20 +1018,13 @@ private:
         else
             dialogs.cancelFile();
         dialogs.afterFileChosen = [&] {
-            if (target.fault == SaveFault::FolderGone)
-                wxFileName::Rmdir(targetDir, wxPATH_RMDIR_RECURSIVE);
-            else if (target.fault == SaveFault::NameTaken)
+            if (target.fault == SaveFault::NameTaken)
                 wxFileName::Mkdir(path);
         };
         const int shownBefore = dialogs.fileDialogsShown;
 
         ui->command(useMenu(e) ? 1007 : 1030);
         dialogs.afterFileChosen = nullptr;
-        // The folder comes back before the toolkit runs again: the hidden file
-        // chooser, still showing a folder that is gone, would open a modal error
-        // message of its own that nothing here can answer.
-        if (target.fault == SaveFault::FolderGone && !wxDir::Exists(targetDir))
-            wxFileName::Mkdir(targetDir);
         if (dialogs.fileDialogsShown != shownBefore + 1)
             return "the save command did not show the save dialog once";
 
@@ -1257,6 +1266,7 @@ protected:
         previousLog = wxLog::SetActiveTarget(&log);
         std::signal(SIGSEGV, onFatalSignal);
         std::signal(SIGABRT, onFatalSignal);
+        std::signal(SIGALRM, onHang);
 #ifdef __SANITIZE_ADDRESS__
         __sanitizer_set_death_callback(printWhere);
 #endif
@@ -1290,6 +1300,11 @@ protected:
                     FAIL() << failure;
             }
             ASSERT_FALSE(HasFailure()) << "seed " << seed << " after the sequence ended";
+            // A sign of life in long runs.
+            if (done / 50000 != (done - length) / 50000) {
+                std::printf("%ld events (seed %llu)\n", done, seed);
+                std::fflush(stdout);
+            }
         }
         std::printf("events %ld in %ld sequences (%ld ended by closing); shapes begun %ld, "
                     "grabs %ld, anchor moves %ld, Back %ld, Undo %ld, New %ld, colours %ld, "
