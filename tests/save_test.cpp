@@ -271,39 +271,25 @@ TEST(Save, CancellingLeavesSavingAndWritesNothing) {
 }
 
 TEST(Save, AFailedWriteWritesNothingAndReportsNoSuccess) {
-    // The chosen directory disappears, or becomes a regular file, before the
-    // program writes into it.
-    struct Change {
-        const char* name;
-        bool leaveAFile;
-    };
-    const Change changes[] = {{"directory removed", false}, {"directory now a file", true}};
+    // The chosen name is taken by a folder before the program writes. (The
+    // chosen folder itself stays: the save dialog watches it, and GTK answers a
+    // vanished folder with a modal message of its own.)
     FrameDriver ui;
     ModalAnswers answers;
     ScratchDir dir;
     ui.drag({{10, 10}, {10, 10}, {250, 150}});
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.name);
-        const wxString chosen = dir.file(change.name);
-        ASSERT_TRUE(wxMkdir(chosen));
-        answers.chooseFile(chosen, "a.bmp");
-        answers.afterFileChosen = [&] {
-            wxRmdir(chosen);
-            if (change.leaveAFile)
-                writeBytes(chosen, "just text");
-        };
-        LogCapture log;
-        ui.command(1016); // a status text to be replaced
-        ui.command(1007);
-        FrameDriver::pump();
-        EXPECT_EQ(statusText(ui), "Saving...");
-        EXPECT_FALSE(wxFileExists(chosen + "/a.bmp"));
-        EXPECT_GE(log.errors, 1) << log.text;
-        if (change.leaveAFile) {
-            EXPECT_EQ(fileText(chosen), "just text");
-        }
-    }
-    EXPECT_EQ(dir.entries(), std::vector<wxString>{dir.file("directory now a file")});
+    const wxString chosen = dir.file("a.bmp");
+    answers.chooseFile(dir.path, "a.bmp");
+    answers.afterFileChosen = [&] { ASSERT_TRUE(wxMkdir(chosen)); };
+    LogCapture log;
+    ui.command(1016); // a status text to be replaced
+    ui.command(1007);
+    FrameDriver::pump();
+    EXPECT_EQ(statusText(ui), "Saving...");
+    EXPECT_TRUE(wxDirExists(chosen));
+    EXPECT_GE(log.errors, 1) << log.text;
+    // Nothing is left beside the folder: no picture, no temporary file.
+    EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(Save, AFailedWriteLeavesTheExistingFileAsItWas) {
