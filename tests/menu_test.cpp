@@ -78,11 +78,11 @@ void expectItems(wxMenu* menu, const std::vector<ItemSpec>& expected) {
     ASSERT_EQ(items.GetCount(), expected.size());
     size_t i = 0;
     for (wxMenuItem* item : items) {
-        const ItemSpec& spec = expected[i++];
-        SCOPED_TRACE(spec.label);
-        EXPECT_EQ(item->GetId(), spec.id);
+        const ItemSpec& want = expected[i++];
+        SCOPED_TRACE(want.label);
+        EXPECT_EQ(item->GetId(), want.id);
         // The raw label: no mnemonic, no accelerator.
-        EXPECT_EQ(item->GetItemLabel(), spec.label);
+        EXPECT_EQ(item->GetItemLabel(), want.label);
         std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
         EXPECT_EQ(accel, nullptr);
         EXPECT_TRUE(item->GetHelp().empty());
@@ -90,10 +90,10 @@ void expectItems(wxMenu* menu, const std::vector<ItemSpec>& expected) {
         EXPECT_FALSE(item->IsCheckable());
         EXPECT_TRUE(item->IsEnabled());
         EXPECT_FALSE(item->IsSeparator());
-        EXPECT_EQ(item->GetBitmapBundle().IsOk(), spec.picture);
-        EXPECT_EQ(item->IsSubMenu(), !spec.submenu.empty());
+        EXPECT_EQ(item->GetBitmapBundle().IsOk(), want.picture);
+        EXPECT_EQ(item->IsSubMenu(), !want.submenu.empty());
         if (item->IsSubMenu())
-            expectItems(item->GetSubMenu(), spec.submenu);
+            expectItems(item->GetSubMenu(), want.submenu);
     }
 }
 

@@ -6,7 +6,7 @@
 // picture on the canvas is compared with a fresh render of the store.
 //
 // OMBREL_SEED picks the first sequence's seed (sequence k uses seed + k) and
-// OMBREL_EVENTS the total number of events. A failure prints the seed and the
+// OMBREL_EVENTS the total number of events. A failure prints its seed and the
 // event index, and the command that replays exactly that sequence up to it.
 #include <gtest/gtest.h>
 
