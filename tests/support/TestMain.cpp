@@ -5,7 +5,33 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <X11/Xlib.h>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 namespace {
+
+// An X server that has just started or is resetting refuses connections for a
+// moment; wait for it rather than fail the whole test program.
+void waitForDisplay() {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(30);
+    while (steady_clock::now() < deadline) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return;
+        }
+        std::this_thread::sleep_for(milliseconds(200));
+    }
+}
+
+bool onlyListsTests(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    return false;
+}
 
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg) {
@@ -16,7 +42,13 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 } // namespace
 
 int main(int argc, char** argv) {
+    // Listing the tests needs no display.
+    if (onlyListsTests(argc, argv)) {
+        testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
     testing::InitGoogleTest(&argc, argv);
+    waitForDisplay();
     wxApp::SetInstance(new wxApp);
     wxInitializer toolkit(argc, argv);
     if (!toolkit.IsOk()) {
