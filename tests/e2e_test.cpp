@@ -1,8 +1,10 @@
 // Real input, end to end: the real pointer moved over the canvas of a window in
 // this process, and the built program driven with xdotool and checked by what
 // the screen shows.
+#include <fstream>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <wx/tglbtn.h>
@@ -144,10 +146,40 @@ std::string number(int n) {
     return std::to_string(n);
 }
 
+// Processor time a process has used so far, in clock ticks (-1 when gone).
+long cpuTicks(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t afterName = stat.rfind(')');
+    if (afterName == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(afterName + 2));
+    std::string skip;
+    for (int field = 3; field < 14; ++field) // state .. cmajflt
+        fields >> skip;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return fields ? user + system : -1;
+}
+
+// Waits until a process has used no processor time for a while: it has dealt
+// with whatever input was waiting for it.
+void waitUntilIdle(pid_t pid) {
+    long last = cpuTicks(pid);
+    int quietRounds = 0;
+    for (int round = 0; round < 100 && quietRounds < 3; ++round) {
+        wxMilliSleep(50);
+        const long now = cpuTicks(pid);
+        quietRounds = now == last ? quietRounds + 1 : 0;
+        last = now;
+    }
+}
+
 // The program's window on screen, its canvas and its pointer.
 class Program {
 public:
-    Program(const WindowLayout& layout, const wxPoint& corner) : layout(layout), corner(corner) {}
+    Program(const WindowLayout& layout, const wxPoint& corner, pid_t pid)
+        : layout(layout), corner(corner), pid(pid) {}
 
     wxPoint onScreen(wxPoint canvasPoint) const { return corner + layout.canvas + canvasPoint; }
     wxImage canvas() const {
@@ -174,6 +206,7 @@ public:
         xdotool({"mousedown", "1"});
         moveTo(points[0]);
         xdotool({"click", "5"});
+        waitUntilIdle(pid);
         for (size_t i = 1; i < points.size(); ++i) {
             const wxImage before = canvas();
             moveTo(points[i]);
@@ -188,6 +221,7 @@ public:
 private:
     WindowLayout layout;
     wxPoint corner;
+    pid_t pid;
 };
 
 struct Expect {
@@ -243,7 +277,7 @@ TEST(RealProgram, DrawsShapesAndEditsThemUnderTheRealPointer) {
                 std::atoi(line.substr(line.find('=') + 1).c_str());
     EXPECT_EQ(geometry["WIDTH"], 800);
     EXPECT_EQ(geometry["HEIGHT"], 600);
-    const Program app(layout, wxPoint(geometry["X"], geometry["Y"]));
+    const Program app(layout, wxPoint(geometry["X"], geometry["Y"]), program.id());
 
     // The canvas is up, white, where the layout says.
     const wxSize size = layout.canvasSize;
