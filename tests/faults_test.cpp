@@ -22,40 +22,9 @@
 
 #include "frame/DrawingArea.h"
 #include "support/FrameDriver.h"
+#include "support/Scratch.h"
 
 namespace {
-
-// Keeps the errors the toolkit logs instead of printing them.
-class LogCapture : public wxLog {
-public:
-    LogCapture() : previous(wxLog::SetActiveTarget(this)) {}
-    ~LogCapture() override { wxLog::SetActiveTarget(previous); }
-
-    std::vector<wxString> errors;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override {
-        if (level <= wxLOG_Warning)
-            errors.push_back(msg);
-    }
-
-private:
-    wxLog* previous;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/ombrel-faults-XXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~TempDir() {
-        if (!path.empty())
-            wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
-    }
-    wxString path;
-};
 
 // The store's own rules, whatever happened before: live entries hold distinct
 // shapes, counters in range, a free entry after the last shape, and no shape in
@@ -116,7 +85,7 @@ void settleSize(FrameDriver& ui) {
 TEST_P(TinyClientArea, DrawingEditingHistoryAndSavingStayWhole) {
     const TinyCase& c = GetParam();
     FrameDriver ui;
-    TempDir dir;
+    ScratchDir dir;
     ModalAnswers dialogs;
     // A first save puts the save dialog into the folder, so the next answer
     // needs no event processing (which would let the window system resize).
@@ -433,7 +402,7 @@ std::vector<std::string> filesBelow(const wxString& dir) {
 TEST_P(FailedSave, ReportsTheErrorAndChangesNothing) {
     const FailedSaveCase& c = GetParam();
     FrameDriver ui;
-    TempDir dir, workDir;
+    ScratchDir dir, workDir;
     // Whatever the program writes by mistake into its working directory shows.
     const wxString previousWorkDir = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(workDir.path));
@@ -451,7 +420,7 @@ TEST_P(FailedSave, ReportsTheErrorAndChangesNothing) {
         ui.command(1007);
         EXPECT_FALSE(wxFileName::FileExists(chosenDir + "/a.bmp"));
         c.restore(chosenDir);
-        EXPECT_FALSE(log.errors.empty()) << "the failure was reported nowhere";
+        EXPECT_FALSE(log.reports.empty()) << "the failure was reported nowhere";
     }
     EXPECT_EQ(dialogs.fileDialogsShown, 1);
     EXPECT_EQ(statusText(ui), "Saving...");
@@ -489,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Faults, SavingOverAnExistingFileReplacesItWhole) {
     FrameDriver ui;
-    TempDir dir;
+    ScratchDir dir;
     ModalAnswers dialogs;
     dialogs.chooseFile(dir.path, "picture.bmp");
     const wxString path = dir.path + "/picture.bmp";
@@ -533,7 +502,7 @@ TEST(Faults, SavingOverAnExistingFileReplacesItWhole) {
 
 TEST(Faults, VeryLongFreehandStrokeKeepsEveryCommandWorking) {
     FrameDriver ui;
-    TempDir dir;
+    ScratchDir dir;
     ModalAnswers dialogs;
     dialogs.chooseFile(dir.path, "stroke.bmp");
     ui.command(1045);

@@ -19,6 +19,7 @@
 
 #include "resources/Icons.h"
 #include "support/FrameDriver.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -258,17 +259,6 @@ TEST_F(HiDpi, MenuItemsCarryTheSameCrispPictures) {
 }
 
 namespace {
-
-// A scratch directory, removed with everything in it at the end of the scope.
-class ScratchDir {
-public:
-    ScratchDir() : path(wxFileName::CreateTempFileName("ombrel-hidpi")) {
-        wxRemoveFile(path);
-        wxFileName::Mkdir(path);
-    }
-    ~ScratchDir() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
-    const wxString path;
-};
 
 // Starts the program on a display of its own at scale 2, moves its window to
 // the top left, waits until the screen stops changing and captures it into

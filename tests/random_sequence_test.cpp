@@ -44,6 +44,7 @@
 #include "about/About1Frm.h"
 #include "frame/DrawingArea.h"
 #include "support/FrameDriver.h"
+#include "support/Scratch.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/common_interface_defs.h>
@@ -706,19 +707,6 @@ public:
     }
 };
 
-// Keeps what the toolkit logs, so failed saves can be checked and nothing
-// else is logged unnoticed.
-class LogCapture : public wxLog {
-public:
-    std::vector<wxString> errors;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override {
-        if (level <= wxLOG_Warning)
-            errors.push_back(msg);
-    }
-};
-
 struct Stats {
     long events = 0, sequences = 0, closes = 0;
     long shapesBegun = 0, grabs = 0, anchorMoves = 0, backs = 0, forwards = 0, news = 0;
@@ -934,8 +922,8 @@ private:
             ++stats.renders;
         if (guard.stray)
             return std::to_string(guard.stray) + " motion events came from the real pointer";
-        if (!log.errors.empty())
-            return "the toolkit logged: " + log.errors.front().ToStdString();
+        if (!log.reports.empty())
+            return "the toolkit logged: " + log.reports.front().message.ToStdString();
         stats.largestDrawing = std::max(stats.largestDrawing, model.itemsCount() + 1);
         return compare();
     }
@@ -1037,9 +1025,9 @@ private:
 
         if (writes && fails) {
             ++stats.savesFailed;
-            if (log.errors.empty())
+            if (log.reports.empty())
                 return "a failed save reported nothing";
-            log.errors.clear();
+            log.reports.clear();
         }
         if (writes && !fails) {
             ++stats.savesWritten;
@@ -1253,17 +1241,12 @@ private:
 class RandomSequence : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ombrel-random-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.path.empty());
         // The program runs in an empty folder of its own: a file it writes
         // anywhere but where the user chose shows there.
-        char work[] = "/tmp/ombrel-random-cwd-XXXXXX";
-        ASSERT_NE(mkdtemp(work), nullptr);
-        workDir = work;
+        ASSERT_FALSE(workDir.path.empty());
         previousWorkDir = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(workDir));
-        previousLog = wxLog::SetActiveTarget(&log);
+        ASSERT_TRUE(wxSetWorkingDirectory(workDir.path));
         std::signal(SIGSEGV, onFatalSignal);
         std::signal(SIGABRT, onFatalSignal);
         std::signal(SIGALRM, onHang);
@@ -1273,10 +1256,7 @@ protected:
     }
 
     void TearDown() override {
-        wxLog::SetActiveTarget(previousLog);
         wxSetWorkingDirectory(previousWorkDir);
-        wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(workDir, wxPATH_RMDIR_RECURSIVE);
     }
 
     // Runs sequences from `firstSeed` on until `total` events have been sent.
@@ -1291,7 +1271,7 @@ protected:
             const bool endWithClose = seed % 2 == 1;
             std::string failure;
             {
-                Sequence sequence(seed, dir, dialogs, guard, log, stats);
+                Sequence sequence(seed, dir.path, dialogs, guard, log, stats);
                 ++stats.sequences;
                 failure = sequence.run(length, done);
                 if (failure.empty() && endWithClose && done < total)
@@ -1334,11 +1314,11 @@ protected:
         }
     }
 
-    wxString dir, workDir, previousWorkDir;
+    ScratchDir dir, workDir;
+    wxString previousWorkDir;
     ModalAnswers dialogs;
     StrayMotionGuard guard;
     LogCapture log;
-    wxLog* previousLog = nullptr;
 };
 
 TEST_F(RandomSequence, WindowFollowsTheModelThroughRandomUserActions) {

@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "support/FrameDriver.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -137,20 +138,6 @@ public:
     Program& operator=(const Program&) = delete;
 
     pid_t pid = -1;
-};
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        char pattern[] = "/tmp/ombrel-e2e-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made ? made : "";
-    }
-    ~ScratchDir() {
-        if (!path.empty())
-            wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
-    }
-    wxString path;
 };
 
 bool rowIsWhite(const Screen& s, const Geometry& w, int y) {

@@ -13,59 +13,11 @@
 #include <wx/statusbr.h>
 
 #include "support/FrameDriver.h"
+#include "support/Scratch.h"
 
 namespace {
 
 const wxColour anchorGreen(0, 128, 0);
-
-// A fresh directory for one test, removed with everything in it afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char pattern[] = "/tmp/ombrel-save-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made ? made : "";
-    }
-    ~ScratchDir() {
-        if (!path.empty())
-            wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    wxString file(const wxString& name) const { return path + "/" + name; }
-    // The names of the files in the directory, sorted.
-    std::vector<wxString> entries() const {
-        wxArrayString names;
-        wxDir::GetAllFiles(path, &names, "", wxDIR_FILES | wxDIR_HIDDEN);
-        names.Sort();
-        return std::vector<wxString>(names.begin(), names.end());
-    }
-
-    wxString path;
-};
-
-// Collects what the toolkit logs, so a failed write opens no message box.
-class LogCapture : public wxLog {
-public:
-    LogCapture() : previous(wxLog::SetActiveTarget(this)) {}
-    ~LogCapture() override { wxLog::SetActiveTarget(previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    int errors = 0;
-    wxString text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& message) override {
-        if (level <= wxLOG_Error)
-            ++errors;
-        text += message + "\n";
-    }
-
-private:
-    wxLog* previous;
-};
 
 void writeBytes(const wxString& path, const std::string& bytes) {
     FILE* f = fopen(path.utf8_str(), "wb");
@@ -287,7 +239,7 @@ TEST(Save, AFailedWriteWritesNothingAndReportsNoSuccess) {
     FrameDriver::pump();
     EXPECT_EQ(statusText(ui), "Saving...");
     EXPECT_TRUE(wxDirExists(chosen));
-    EXPECT_GE(log.errors, 1) << log.text;
+    EXPECT_GE(log.errorCount(), 1) << log.text();
     // Nothing is left beside the folder: no picture, no temporary file.
     EXPECT_TRUE(dir.entries().empty());
 }
