@@ -8,6 +8,7 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#include "support/Commands.h"
 #include "support/FrameDriver.h"
 
 namespace {
@@ -207,20 +208,6 @@ TEST(ColourCommands, CancellingChangesNothing) {
         EXPECT_EQ(ui->selectedShape()->bgcol, green);
     }
 }
-
-// A pen or fill style command and the code it stores on the selected shape.
-struct StyleCommand {
-    int id;
-    bool pen;
-    int code;
-};
-
-const StyleCommand styleCommands[] = {
-    {1013, true, 100},  {1062, true, 106},  {1063, true, 101},  {1064, true, 102},
-    {1065, true, 104},  {1066, true, 104},  {1067, true, 110},  {1068, true, 114},
-    {1069, true, 115},  {1070, true, 116},  {1077, false, 100}, {1078, false, 106},
-    {1079, false, 110}, {1080, false, 114}, {1081, false, 115}, {1082, false, 116},
-};
 
 TEST(StyleCommands, EachStoresItsCodeOnTheSelectedShapeAndRepaints) {
     FrameDriver ui;

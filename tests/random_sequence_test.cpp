@@ -43,6 +43,7 @@
 
 #include "about/About1Frm.h"
 #include "frame/DrawingArea.h"
+#include "support/Commands.h"
 #include "support/FrameDriver.h"
 #include "support/Scratch.h"
 
@@ -494,18 +495,6 @@ const ToolCommand toolCommands[] = {
     {1071, OmbrelFrm::rrect, "Round Rectangle"},
     {1042, OmbrelFrm::rrect, "Round Rectangle"},
     {1072, OmbrelFrm::ellipse, "Ellipse"},
-};
-
-struct StyleCommand {
-    int id;
-    bool fill;
-    int code;
-};
-const StyleCommand styleCommands[] = {
-    {1013, false, 100}, {1062, false, 106}, {1063, false, 101}, {1064, false, 102},
-    {1065, false, 104}, {1066, false, 104}, {1067, false, 110}, {1068, false, 114},
-    {1069, false, 115}, {1070, false, 116}, {1077, true, 100},  {1078, true, 106},
-    {1079, true, 110},  {1080, true, 114},  {1081, true, 115},  {1082, true, 116},
 };
 
 // Save targets: two good names (saved over again and again), a folder nobody
@@ -962,7 +951,7 @@ private:
                 return model.chooseTool(t.tool, t.name);
         for (const StyleCommand& s : styleCommands)
             if (s.id == id)
-                return s.fill ? model.fillStyle(s.code) : model.penStyle(s.code);
+                return s.pen ? model.penStyle(s.code) : model.fillStyle(s.code);
         ADD_FAILURE() << "the generator sent command " << id << " the model does not know";
     }
 
