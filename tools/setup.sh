@@ -26,3 +26,12 @@ ombrel_build() {
     cmake -S "$OMBREL_ROOT" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" -j"$(nproc)"
 }
+
+# Root ignores file permissions, and some programs (sway) refuse to run as
+# root: such tests run as this ordinary user, made here when it is missing.
+OMBREL_TEST_USER=ombrel-tester
+ombrel_test_user() {
+    [ "$(id -u)" -eq 0 ] || return 0
+    id -u "$OMBREL_TEST_USER" >/dev/null 2>&1 ||
+        useradd --create-home --shell /bin/bash "$OMBREL_TEST_USER"
+}
