@@ -1,5 +1,7 @@
 // How rendering and the mouse's interactive steps scale with the size of the
-// drawing, on a real main window whose canvas is 1920 x 1080 pixels.
+// drawing, on a real main window whose canvas is 1920 x 1080 logical pixels
+// (3840 x 2160 device pixels when run with GDK_SCALE=2). Every step is timed
+// as the user pays it: until the display server has drawn what it was sent.
 //
 // Scenes come from a fixed seed: the six kinds of shape, pen widths 1 to 5,
 // filled, spread over the canvas; N = 0, 100, 1000, 10000 shapes.
@@ -8,21 +10,22 @@
 //   raw_cairo    the same scene drawn with cairo alone into an image surface
 //                of the same size, antialiasing off: the lower bound
 //   draw_step    one motion with a button held that stretches a new
-//                rectangle on top of the N shapes
+//                rectangle of about 100 x 100 on top of the N shapes
 //   edit_grab    grabbing the shape in the middle of the order by its middle
 //                anchor: the layers are built here, once per grab
-//   edit_step    one motion dragging that shape (anchors shown)
+//   edit_step    one motion dragging that shape, 100 x 100 (anchors shown)
 //   edit_hover   one edit-mode motion without a button
 //   edit_step_hatched  edit_step with every shape filled with a cross hatch,
 //                whose half-covered pixels make the layers fall back to
 //                painting the shapes that overlap the dragged one
-//   show_picture a ready 1920 x 1080 picture handed to the canvas and shown:
-//                the part of every rendering that does not depend on N
+//   show_picture a ready canvas-sized picture handed to the canvas and shown:
+//                the yardstick for the steps, which show only what changed
 // Each benchmark runs 5 repetitions; the table at the end takes the fastest
 // repetition of each (the machine may be shared) and gives the ratios from
-// this one run.
+// this one run, and how many canvas-sized pictures were kept at most.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <gdk/gdk.h>
 
 #include <algorithm>
 #include <cmath>
@@ -137,10 +140,22 @@ Object* makeObject(const SceneShape& s) {
 
 // --- The frame -------------------------------------------------------------
 
+// After the canvas showed something, waits until the display server has
+// drawn it: what reaches the screen is part of every step's cost. A step that
+// showed nothing sent nothing and waits for nothing.
+void settle() {
+    static long shown = -1;
+    if (frame->paintspace->updates() == shown)
+        return;
+    shown = frame->paintspace->updates();
+    gdk_display_sync(gdk_display_get_default());
+}
+
 void command(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(event);
+    settle();
 }
 
 void motion(int x, int y, bool held) {
@@ -150,6 +165,7 @@ void motion(int x, int y, bool held) {
     event.m_leftDown = held;
     event.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(event);
+    settle();
 }
 
 void pump() {
@@ -184,8 +200,8 @@ void loadScene(const std::vector<SceneShape>& scene, const SceneShape* middle = 
 // The rectangle dragged in edit mode, its middle anchor on the target.
 SceneShape draggedShape() {
     SceneShape s{Kind::Rect,
-                 Point(target.x - 90, target.y - 60),
-                 Point(target.x + 90, target.y + 60),
+                 Point(target.x - 50, target.y - 50),
+                 Point(target.x + 50, target.y + 50),
                  {},
                  3,
                  0,
@@ -211,22 +227,31 @@ constexpr int stepCount = sizeof stepsX / sizeof stepsX[0];
 
 void full_render(benchmark::State& state) {
     loadScene(sceneOf(static_cast<int>(state.range(0))));
-    for (auto _ : state)
+    for (auto _ : state) {
         frame->paint(true);
+        settle();
+    }
     state.counters["shapes"] = static_cast<double>(OmbrelFrm::itemsCount + 1);
 }
+
+// The most canvas-sized pictures kept while drawing and dragging, and after.
+struct PicturesKept {
+    int drawing = 0, dragging = 0, atRest = 0;
+} kept;
 
 void draw_step(benchmark::State& state) {
     loadScene(sceneOf(static_cast<int>(state.range(0))));
     command(1043);           // rectangle tool
     motion(900, 500, true);  // begins the rectangle
-    motion(1000, 560, true); // first stretch
+    motion(1000, 600, true); // first stretch
     int i = 0;
     for (auto _ : state) {
-        motion(1000 + stepsX[i] * 2, 560 + stepsY[i] * 2, true);
+        motion(1000 + stepsX[i] / 8, 600 + stepsY[i] / 4, true);
         i = (i + 1) % stepCount;
     }
-    motion(1000, 560, false);
+    kept.drawing = std::max(kept.drawing, frame->pictureCache().mostPicturesKept());
+    motion(1000, 600, false);
+    kept.atRest = std::max(kept.atRest, frame->pictureCache().picturesKept());
 }
 
 // The scene with the dragged rectangle in the middle of the order, edit mode
@@ -272,7 +297,9 @@ void dragInEditMode(benchmark::State& state, bool hatched) {
         motion(target.x + stepsX[i], target.y + stepsY[i], true);
         i = (i + 1) % stepCount;
     }
+    kept.dragging = std::max(kept.dragging, frame->pictureCache().mostPicturesKept());
     motion(target.x, target.y, false);
+    kept.atRest = std::max(kept.atRest, frame->pictureCache().picturesKept());
 }
 
 void edit_step(benchmark::State& state) {
@@ -285,10 +312,13 @@ void edit_step_hatched(benchmark::State& state) {
 
 void show_picture(benchmark::State& state) {
     command(1006);
-    wxBitmap picture(frame->GetClientSize());
+    wxBitmap picture;
+    picture.CreateWithDIPSize(frame->GetClientSize(), frame->paintspace->GetContentScaleFactor());
     frame->renderDrawing(picture, -1);
-    for (auto _ : state)
+    for (auto _ : state) {
         frame->paintspace->show(picture);
+        settle();
+    }
 }
 
 void edit_hover(benchmark::State& state) {
@@ -470,30 +500,39 @@ std::string ratio(double a, double b) {
 
 void printTable(const RatioReporter& r) {
     const wxSize canvas = frame->GetClientSize();
-    std::printf("\nCanvas %dx%d. Milliseconds, fastest of 5 repetitions; ratios from this run.\n",
-                canvas.x, canvas.y);
+    const double scale = frame->paintspace->GetContentScaleFactor();
+    std::printf("\nCanvas %dx%d logical pixels at display scale %g (%dx%d device pixels).\n"
+                "Milliseconds, fastest of 5 repetitions; ratios from this run.\n",
+                canvas.x, canvas.y, scale, static_cast<int>(canvas.x * scale),
+                static_cast<int>(canvas.y * scale));
     const double show = r.ms("show_picture");
-    std::printf("%6s | %11s %9s %8s %10s | %9s %6s | %9s %6s | %10s %6s | %9s | %12s %6s\n", "N",
-                "full_render", "raw_cairo", "full/raw", "unshown/raw", "draw_step", "/N=0",
-                "edit_step", "/N=0", "edit_hover", "/N=0", "edit_grab", "step_hatched", "/N=0");
+    std::printf("%6s | %11s %9s %8s | %9s %6s %6s | %9s %6s %6s | %10s %6s %6s | %9s | %12s "
+                "%6s\n",
+                "N", "full_render", "raw_cairo", "full/raw", "draw_step", "/N=0", "/show",
+                "edit_step", "/N=0", "/show", "edit_hover", "/N=0", "/show", "edit_grab",
+                "step_hatched", "/N=0");
     for (int n : {0, 100, 1000, 10000}) {
         const double full = r.ms("full_render", n), raw = r.ms("raw_cairo", n);
         const double draw = r.ms("draw_step", n), edit = r.ms("edit_step", n);
         const double hover = r.ms("edit_hover", n), hatched = r.ms("edit_step_hatched", n);
-        std::printf("%6d | %11.2f %9.2f %8s %10s | %9.3f %6s | %9.3f %6s | %10.3f %6s | %9.2f | "
-                    "%12.3f %6s\n",
-                    n, full, raw, ratio(full, raw).c_str(),
-                    ratio(show < 0 ? -1 : full - show, raw).c_str(), draw,
-                    ratio(draw, r.ms("draw_step", 0)).c_str(), edit,
-                    ratio(edit, r.ms("edit_step", 0)).c_str(), hover,
-                    ratio(hover, r.ms("edit_hover", 0)).c_str(), r.ms("edit_grab", n), hatched,
+        std::printf("%6d | %11.2f %9.2f %8s | %9.3f %6s %6s | %9.3f %6s %6s | %10.4f %6s %6s | "
+                    "%9.2f | %12.3f %6s\n",
+                    n, full, raw, ratio(full, raw).c_str(), draw,
+                    ratio(draw, r.ms("draw_step", 0)).c_str(), ratio(draw, show).c_str(), edit,
+                    ratio(edit, r.ms("edit_step", 0)).c_str(), ratio(edit, show).c_str(), hover,
+                    ratio(hover, r.ms("edit_hover", 0)).c_str(), ratio(hover, show).c_str(),
+                    r.ms("edit_grab", n), hatched,
                     ratio(hatched, r.ms("edit_step_hatched", 0)).c_str());
     }
-    std::printf("Showing a ready picture on the canvas (part of every rendering above): %.3f ms;\n"
-                "unshown/raw leaves it out of full_render.\n",
+    std::printf("Showing a whole ready picture on the canvas (show_picture, the yardstick): "
+                "%.3f ms.\n",
                 show);
-    std::printf("Goals: draw_step and edit_step at most 2 x N=0 at N=10000, edit_hover at most "
-                "1.5 x; full/raw at most 1.15 at N=1000 and 10000.\n");
+    std::printf("Canvas-sized pictures kept at most, the canvas's own included: %d while "
+                "drawing, %d while dragging, %d at rest.\n",
+                kept.drawing, kept.dragging, kept.atRest);
+    std::printf("Goals at N=10000: edit_hover at most 0.05 x show, draw_step and edit_step at "
+                "most 0.25 x show and 2 x N=0; full/raw at most 1.15 at N=1000 and 10000; at "
+                "most 4 pictures kept.\n");
 }
 
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,

@@ -10,10 +10,16 @@ DrawingArea::DrawingArea(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Bind(wxEVT_MOTION, &DrawingArea::onMotion, this);
 }
 
+void DrawingArea::showArea(const wxRect& area) {
+    ++shownUpdates;
+    lastShown = area;
+    RefreshRect(area, false);
+    Update();
+}
+
 void DrawingArea::show(const wxBitmap& picture) {
     shown = picture;
-    Refresh(false);
-    Update();
+    showArea(wxRect(GetClientSize()));
 }
 
 void DrawingArea::onPaint(wxPaintEvent&) {
@@ -22,8 +28,10 @@ void DrawingArea::onPaint(wxPaintEvent&) {
     int covered_w = 0, covered_h = 0;
     if (shown.IsOk()) {
         dc.DrawBitmap(shown, 0, 0);
-        covered_w = shown.GetWidth();
-        covered_h = shown.GetHeight();
+        // Pictures carry the display's scale: this is their size on screen.
+        const wxSize logical = shown.GetLogicalSize();
+        covered_w = logical.x;
+        covered_h = logical.y;
     }
     // Space the last picture does not reach (the window grew since) stays white.
     dc.SetPen(*wxTRANSPARENT_PEN);

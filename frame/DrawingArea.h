@@ -1,5 +1,7 @@
-// The canvas of the main window: keeps the last rendered picture and paints it
-// on every expose, so the drawing survives being covered, uncovered or resized.
+// The canvas of the main window: keeps the picture of the drawing and paints
+// it on every expose, so the drawing survives being covered, uncovered or
+// resized. The main window paints into the picture and then says which area
+// changed; only that area reaches the screen.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -9,13 +11,25 @@ class DrawingArea : public wxWindow {
 public:
     DrawingArea(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
-    // Shows a finished picture at once; the area keeps it for later exposes.
-    void show(const wxBitmap& picture);
+    // The picture the area shows, at the display's device pixels.
+    wxBitmap& picture() { return shown; }
     const wxBitmap& picture() const { return shown; }
+
+    // Shows `area` (logical pixels) of the picture as it is now, at once.
+    void showArea(const wxRect& area);
+    // Takes a finished picture and shows all of it at once.
+    void show(const wxBitmap& picture);
+
+    // How many times an area was shown: what has reached the screen.
+    long updates() const { return shownUpdates; }
+    // The last area shown.
+    const wxRect& lastArea() const { return lastShown; }
 
 private:
     void onPaint(wxPaintEvent& event);
     void onMotion(wxMouseEvent& event);
 
     wxBitmap shown;
+    long shownUpdates = 0;
+    wxRect lastShown;
 };

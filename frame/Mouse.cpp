@@ -28,8 +28,11 @@ void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
         if (nowDraw)
             setEditButtons();
         mouseChange = MouseChange::Nothing;
+        const bool ended = nowDraw;
         paint(false);
         nowDraw = false;
+        if (ended)
+            gestureEnded();
     }
 }
 

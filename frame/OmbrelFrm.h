@@ -6,9 +6,11 @@
 #include <wx/frame.h>
 
 #include "../shapes/Objects.h"
+#include "PictureCache.h"
 
 class wxFileDialog;
 class wxColourDialog;
+class wxDPIChangedEvent;
 class wxMenuBar;
 class wxStatusBar;
 class wxSpinCtrl;
@@ -17,7 +19,6 @@ class wxTextCtrl;
 class wxToggleButton;
 class wxToolBar;
 class DrawingArea;
-class PictureCache;
 
 class OmbrelFrm : public wxFrame {
 public:
@@ -122,6 +123,9 @@ public:
     // The shape the attribute commands act on, or null when none is selected.
     Object* selectedShape() const;
 
+    // What the canvas's picture keeps and how it was kept up to date.
+    const PictureCache& pictureCache() const { return pictures; }
+
 private:
     void CreateGUIControls();
     void createToolBar();
@@ -129,10 +133,8 @@ private:
     void initStore();
     void releaseStore();
 
-    void present(const wxBitmap& picture);
     void chooseShapeTool(toolList chosen, const wxString& name);
-    void pickColour(wxColourDialog* dialog, wxTextCtrl* swatch,
-                    void (Object::*apply)(wxColour));
+    void pickColour(wxColourDialog* dialog, wxTextCtrl* swatch, void (Object::*apply)(wxColour));
     void applySpin(wxSpinCtrl* control, void (Object::*apply)(int));
     void applyStyle(void (Object::*apply)(int), StyleChoice choice);
 
@@ -144,13 +146,18 @@ private:
     // of paint may have changed anything.
     enum class MouseChange { Anything, ActiveShape, Nothing };
     MouseChange mouseChange = MouseChange::Anything;
-    // Pictures kept between renderings (shared_ptr: complete only in Store.cpp).
-    std::shared_ptr<PictureCache> pictures;
-    PictureCache& pictureCache();
+    // Pictures kept between renderings.
+    PictureCache pictures;
     // The shape the mouse is stretching or dragging, or -1.
     int activeShape() const;
     // Tells the picture cache that the mouse appended the last shape.
     void shapeAdded();
+    // The mouse let go of the shape it drew: what was kept for it goes.
+    void gestureEnded();
+    // The drawing as it is, on a canvas of `size` logical pixels at the
+    // canvas's display scale.
+    PictureCache::Scene scene(wxSize size) const;
+    void displayScaleChanged(wxDPIChangedEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

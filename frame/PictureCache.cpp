@@ -1,9 +1,6 @@
 #include "PictureCache.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <wx/dcmemory.h>
 #include <wx/rawbmp.h>
 #ifdef __WXGTK3__
@@ -13,9 +10,6 @@
 #include "../shapes/Objects.h"
 
 namespace {
-
-// Far beyond any canvas, yet safe from overflow in rectangle arithmetic.
-const wxRect wholePlane(INT_MIN / 4, INT_MIN / 4, INT_MAX / 2, INT_MAX / 2);
 
 // Pixels a clipped painting may get wrong next to the clip's edge; such
 // paintings are clipped this much wider than the pixels taken from them.
@@ -37,71 +31,29 @@ void copyWithin(wxMemoryDC& dc, const wxBitmap& source, const wxRect& area, bool
     dc.DestroyClippingRegion();
 }
 
-struct Extent {
-    long long left = LLONG_MAX, top = LLONG_MAX, right = LLONG_MIN, bottom = LLONG_MIN;
-    void add(long long x, long long y) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-};
+// A picture of the scene's size with its device pixels, or a bitmap of its own
+// when the given one does not fit.
+void fitPicture(wxBitmap& picture, const PictureCache::Scene& scene, bool alpha) {
+    const int depth = alpha ? 32 : wxBITMAP_SCREEN_DEPTH;
+    if (picture.IsOk() && picture.GetScaleFactor() == scene.scale &&
+        picture.GetLogicalSize() == scene.size && (!alpha || picture.GetDepth() == 32))
+        return;
+    // The old one goes first: a large canvas is not held twice.
+    picture = wxBitmap();
+    picture.CreateWithDIPSize(scene.size, scene.scale, depth);
+}
 
-int clampToInt(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN / 4, INT_MAX / 4));
+wxBitmap newPicture(const PictureCache::Scene& scene, bool alpha) {
+    wxBitmap picture;
+    fitPicture(picture, scene, alpha);
+    return picture;
 }
 
 } // namespace
 
-wxRect paintedBounds(const Object& shape) {
-    const bool known = dynamic_cast<const Line*>(&shape) || dynamic_cast<const Rect*>(&shape) ||
-                       dynamic_cast<const RRect*>(&shape) || dynamic_cast<const Ellip*>(&shape) ||
-                       dynamic_cast<const Circle*>(&shape) || dynamic_cast<const Poly*>(&shape);
-    if (!known)
-        return wholePlane;
-    Extent e;
-    // The anchors sit on the two points and between them.
-    e.add(shape.startPoint.x, shape.startPoint.y);
-    e.add(shape.nextPoint.x, shape.nextPoint.y);
-    if (dynamic_cast<const Circle*>(&shape)) {
-        // The radius as the circle computes it when painted.
-        const long long dx =
-            std::llabs(static_cast<long long>(shape.startPoint.x) - shape.nextPoint.x);
-        const long long dy =
-            std::llabs(static_cast<long long>(shape.startPoint.y) - shape.nextPoint.y);
-        const long long radius =
-            static_cast<long long>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
-        e.add(shape.startPoint.x - radius - 1, shape.startPoint.y - radius - 1);
-        e.add(shape.startPoint.x + radius + 1, shape.startPoint.y + radius + 1);
-    } else if (const auto* poly = dynamic_cast<const Poly*>(&shape)) {
-        // An empty polyline still paints its first segment to its first slot.
-        const int points = std::max(poly->count(), 1);
-        for (int i = 0; i < points; ++i)
-            e.add(poly->at(i).x, poly->at(i).y);
-    }
-    // Half the pen and its round caps, the 5 x 5 anchors, and rounding.
-    long long margin = std::max(shape.width, 1) + 6;
-    if (dynamic_cast<const RRect*>(&shape)) {
-        // Corners rounder than the box is wide swing out of the box, up to
-        // about the radius (a negative radius is a fraction of the shorter side).
-        const long long w =
-            std::llabs(static_cast<long long>(shape.startPoint.x) - shape.nextPoint.x);
-        const long long h =
-            std::llabs(static_cast<long long>(shape.startPoint.y) - shape.nextPoint.y);
-        const double radius =
-            shape.r >= 0 ? shape.r : -static_cast<double>(shape.r) * std::min(w, h);
-        margin += 2 * static_cast<long long>(std::ceil(std::min(radius, 1e9)));
-    }
-    const int left = clampToInt(e.left - margin);
-    const int top = clampToInt(e.top - margin);
-    const int right = clampToInt(e.right + margin);
-    const int bottom = clampToInt(e.bottom + margin);
-    return wxRect(wxPoint(left, top), wxPoint(right, bottom));
-}
-
 bool PictureCache::PictureKey::operator==(const PictureKey& o) const {
-    return generation == o.generation && size == o.size && anchors == o.anchors &&
-           count == o.count && last == o.last;
+    return generation == o.generation && size == o.size && scale == o.scale &&
+           anchors == o.anchors && count == o.count && last == o.last;
 }
 
 bool PictureCache::LayerKey::operator==(const LayerKey& o) const {
@@ -112,6 +64,7 @@ PictureCache::PictureKey PictureCache::pictureKey(const Scene& scene) const {
     PictureKey key;
     key.generation = generation;
     key.size = scene.size;
+    key.scale = scene.scale;
     key.anchors = scene.anchors;
     key.count = scene.count;
     key.last = scene.count > 0 ? scene.shapes[scene.count - 1] : nullptr;
@@ -126,119 +79,130 @@ PictureCache::LayerKey PictureCache::layerKey(const Scene& scene, int active) co
     return key;
 }
 
-wxBitmap PictureCache::take(wxSize size, bool alpha) {
-    for (auto it = spares.begin(); it != spares.end(); ++it)
-        if (it->alpha == alpha && it->bitmap.GetSize() == size) {
-            wxBitmap found = it->bitmap;
-            spares.erase(it);
-            return found;
-        }
-    return alpha ? wxBitmap(size, 32) : wxBitmap(size);
+// The canvas holds the picture last painted here, of the scene as it is (the
+// active shape aside, which may have moved since).
+bool PictureCache::showsScene(const wxBitmap& canvas, const Scene& scene) const {
+    return shown.valid && canvas.IsOk() && canvas.GetRefData() == shown.picture &&
+           shown.key == pictureKey(scene);
 }
 
-// Keeps the bitmaps that nothing else holds (the canvas may still show one).
-void PictureCache::recycle(std::initializer_list<wxBitmap*> bitmaps) {
-    std::vector<Spare> released;
-    for (wxBitmap* b : bitmaps) {
-        if (!b->IsOk())
-            continue;
-        const bool known = std::any_of(released.begin(), released.end(),
-                                       [&](const Spare& r) { return r.bitmap.IsSameAs(*b); });
-        if (!known)
-            released.push_back(Spare{b->GetDepth() == 32, *b});
-        *b = wxBitmap();
-    }
-    for (Spare& r : released)
-        if (r.bitmap.GetRefData()->GetRefCount() == 1)
-            spares.push_back(r);
-    // Only a few, and none of a size the canvas no longer has.
-    const wxSize latest = spares.empty() ? wxSize() : spares.back().bitmap.GetSize();
-    spares.erase(std::remove_if(spares.begin(), spares.end(),
-                                [&](const Spare& r) { return r.bitmap.GetSize() != latest; }),
-                 spares.end());
-    if (spares.size() > 4)
-        spares.erase(spares.begin(), spares.end() - 4);
+void PictureCache::noteShown(const wxBitmap& canvas, const Scene& scene, int active) {
+    shown.valid = true;
+    shown.key = pictureKey(scene);
+    shown.picture = canvas.GetRefData();
+    shown.active = active;
+    shown.activeBounds = active >= 0 ? scene.shapes[active]->paintedBounds() : wxRect();
+    shown.activeMoved = false;
 }
 
-void PictureCache::recycleLayers() {
-    recycle({&layers.below, &layers.above, &layers.rest, &layers.scratch});
-    layers.valid = false;
+int PictureCache::picturesKept() const {
+    return 1 + layers.below.IsOk() + layers.above.IsOk() + layers.scratch.IsOk();
+}
+
+void PictureCache::countPictures() {
+    mostKept = std::max(mostKept, picturesKept());
 }
 
 void PictureCache::invalidate() {
     ++generation;
-    lastValid = false;
-    layers.valid = false;
+    shown.valid = false;
+    dropLayers();
+}
+
+void PictureCache::dropLayers() {
+    layers = Layers();
 }
 
 void PictureCache::activeShapeChanged(int active) {
-    lastValid = false;
+    if (shown.valid && shown.active == active)
+        shown.activeMoved = true;
+    else
+        shown.valid = false;
     // Layers around another shape may now hold this one where it was.
-    if (layers.key.active != active)
-        layers.valid = false;
+    if (layers.valid && layers.key.active != active)
+        dropLayers();
 }
 
-void PictureCache::shapeAppended(const Scene& scene) {
+void PictureCache::shapeAppended(const wxBitmap& canvas, const Scene& scene) {
     Scene before = scene;
     before.count = scene.count - 1;
-    const bool continues = scene.count > 0 && lastValid && lastKey == pictureKey(before) &&
-                           buffers[shownBuffer].IsOk();
+    const bool continues = scene.count > 0 && showsScene(canvas, before) && !shown.activeMoved;
     invalidate();
     if (!continues)
         return;
-    // The picture stays on the canvas; it is never painted into again, so
-    // its buffer is handed over and replaced.
-    recycleLayers();
-    Layers adopted;
-    adopted.below = buffers[shownBuffer];
-    adopted.rest = adopted.below;
-    buffers[shownBuffer] = take(scene.size, false);
-    adopted.key = layerKey(scene, scene.count - 1);
-    adopted.valid = true;
-    layers = std::move(adopted);
-}
-
-const wxBitmap* PictureCache::showAgain(const Scene& scene) {
-    if (!lastValid || !(lastKey == pictureKey(scene)) || !buffers[shownBuffer].IsOk())
-        return nullptr;
-    ++counted.shownAgain;
-    const wxBitmap& last = buffers[shownBuffer];
-    wxBitmap& copy = freeBuffer(scene.size);
+    // The canvas shows the shapes under the new one: a copy of it is the
+    // layer below, and the new shape is not painted anywhere yet.
+    layers.below = newPicture(scene, false);
     {
-        wxMemoryDC dc(copy);
-        dc.DrawBitmap(last, 0, 0);
+        wxMemoryDC dc(layers.below);
+        dc.DrawBitmap(canvas, 0, 0);
     }
-    return &handOut(copy, scene);
+    const int active = scene.count - 1;
+    layers.key = layerKey(scene, active);
+    layers.valid = true;
+    countPictures();
+    shown.valid = true;
+    shown.key = pictureKey(scene);
+    shown.active = active;
+    shown.activeBounds = wxRect();
+    shown.activeMoved = true;
 }
 
-// The buffer the canvas does not hold: painting into it never forces a copy
-// and never changes what the canvas shows.
-wxBitmap& PictureCache::freeBuffer(wxSize size) {
-    wxBitmap& buffer = buffers[1 - shownBuffer];
-    if (!buffer.IsOk() || buffer.GetSize() != size) {
-        recycle({&buffer});
-        buffer = take(size, false);
+wxRect PictureCache::update(wxBitmap& canvas, const Scene& scene, int active) {
+    if (showsScene(canvas, scene) && !shown.activeMoved) {
+        ++counted.unchanged;
+        if (active < 0) {
+            dropLayers();
+            shown.active = -1;
+        } else if (shown.active != active) {
+            // A grab: the layers for the drag are built now, once.
+            prepare(scene, active);
+            shown.active = active;
+            shown.activeBounds = scene.shapes[active]->paintedBounds();
+        }
+        return wxRect();
     }
-    return buffer;
+    if (active >= 0 && showsScene(canvas, scene) && shown.active == active)
+        return moveActive(canvas, scene, active);
+    render(canvas, scene);
+    noteShown(canvas, scene, active);
+    // Layers stay only while they still fit the scene and its active shape.
+    if (!layers.valid || active < 0 || !(layers.key == layerKey(scene, active)))
+        dropLayers();
+    return wxRect(scene.size);
 }
 
-const wxBitmap& PictureCache::handOut(const wxBitmap& picture, const Scene& scene) {
-    shownBuffer = &picture == &buffers[0] ? 0 : 1;
-    lastKey = pictureKey(scene);
-    lastValid = true;
-    return picture;
-}
-
-const wxBitmap& PictureCache::render(const Scene& scene) {
+void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
     ++counted.fullRenders;
-    wxBitmap& picture = freeBuffer(scene.size);
-    {
-        wxMemoryDC dc(picture);
+    fitPicture(canvas, scene, false);
+    countPictures();
+    wxMemoryDC dc(canvas);
+    useCrispDrawing(dc);
+    clearTo(dc, wxColour(255, 255, 255));
+    paintRange(dc, scene, 0, scene.count);
+}
+
+// The active shape moved: only where it was and where it is now changes.
+wxRect PictureCache::moveActive(wxBitmap& canvas, const Scene& scene, int active) {
+    prepare(scene, active);
+    ++counted.areaUpdates;
+    const wxRect now = scene.shapes[active]->paintedBounds();
+    const wxRect area = wxRect(shown.activeBounds).Union(now).Intersect(wxRect(scene.size));
+    if (!area.IsEmpty()) {
+        wxMemoryDC dc(canvas);
         useCrispDrawing(dc);
-        clearTo(dc, wxColour(255, 255, 255));
-        paintRange(dc, scene, 0, scene.count);
+        copyWithin(dc, layers.below, area, false);
+        // Every pixel the shape paints lies within `now`, inside the area.
+        scene.shapes[active]->paint(dc, scene.anchors);
+        if (layers.above.IsOk()) {
+            copyWithin(dc, layers.above, area, true);
+            const wxRect mixed = mixedWithin(area);
+            if (!mixed.IsEmpty())
+                paintExactly(dc, scene, active, mixed);
+        }
     }
-    return handOut(picture, scene);
+    noteShown(canvas, scene, active);
+    return area;
 }
 
 void PictureCache::prepare(const Scene& scene, int active) {
@@ -246,50 +210,39 @@ void PictureCache::prepare(const Scene& scene, int active) {
     if (layers.valid && layers.key == key)
         return;
     ++counted.layerBuilds;
-    recycleLayers();
+    dropLayers();
     Layers built;
-    built.below = take(scene.size, false);
+    built.below = newPicture(scene, false);
     {
         wxMemoryDC dc(built.below);
         useCrispDrawing(dc);
         clearTo(dc, wxColour(255, 255, 255));
         paintRange(dc, scene, 0, active);
     }
-    built.hasAbove = active + 1 < scene.count;
-    if (!built.hasAbove) {
-        built.rest = built.below;
-    } else {
-        built.above = take(scene.size, true);
+    if (active + 1 < scene.count) {
+        built.above = newPicture(scene, true);
         {
             wxMemoryDC dc(built.above);
             useCrispDrawing(dc);
             clearTo(dc, wxColour(0, 0, 0, 0));
             paintRange(dc, scene, active + 1, scene.count);
         }
-        findMixedSquares(built);
-        built.rest = take(scene.size, false);
-        wxMemoryDC dc(built.rest);
-        useCrispDrawing(dc);
-        dc.DrawBitmap(built.below, 0, 0);
+        findMixedSquares(built, scene.scale);
         if (built.anyMixed) {
-            // Half-covered pixels (hatch patterns) blend differently when laid
-            // over the canvas afterwards, so these shapes are painted in place.
-            paintRange(dc, scene, active + 1, scene.count);
             built.aboveBounds.reserve(scene.count - active - 1);
             for (int i = active + 1; i < scene.count; ++i)
-                built.aboveBounds.push_back(paintedBounds(*scene.shapes[i]));
-        } else {
-            dc.DrawBitmap(built.above, 0, 0, true);
+                built.aboveBounds.push_back(scene.shapes[i]->paintedBounds());
         }
     }
     built.key = key;
     built.valid = true;
     layers = std::move(built);
+    countPictures();
 }
 
 namespace {
 
-// Calls mark(x, y) for each pixel of a 32-bit bitmap that is neither fully
+// Calls mark(x, y), in device pixels, for each pixel of a 32-bit bitmap that is neither fully
 // opaque nor fully transparent.
 template <typename Mark> void forEachHalfCoveredPixel(wxBitmap& bitmap, Mark mark) {
     const wxSize size = bitmap.GetSize();
@@ -344,13 +297,15 @@ template <typename Mark> void forEachHalfCoveredPixel(wxBitmap& bitmap, Mark mar
 // opaque nor fully transparent (hatch patterns have such pixels). Everywhere
 // else laying the layer over the canvas gives exactly what painting its
 // shapes there gives.
-void PictureCache::findMixedSquares(Layers& built) const {
-    const wxSize size = built.above.GetSize();
+void PictureCache::findMixedSquares(Layers& built, double scale) const {
+    const wxSize size = built.above.GetLogicalSize();
     built.columns = (size.x + cell - 1) / cell;
     built.rows = (size.y + cell - 1) / cell;
     built.mixed.assign(static_cast<size_t>(built.columns) * built.rows, 0);
     forEachHalfCoveredPixel(built.above, [&](int x, int y) {
-        built.mixed[static_cast<size_t>(y / cell) * built.columns + x / cell] = 1;
+        const int column = std::min(static_cast<int>(x / scale) / cell, built.columns - 1);
+        const int row = std::min(static_cast<int>(y / scale) / cell, built.rows - 1);
+        built.mixed[static_cast<size_t>(row) * built.columns + column] = 1;
         built.anyMixed = true;
     });
 }
@@ -378,8 +333,10 @@ wxRect PictureCache::mixedWithin(const wxRect& box) const {
 void PictureCache::paintExactly(wxMemoryDC& dc, const Scene& scene, int active,
                                 const wxRect& area) {
     ++counted.exactRedraws;
-    if (!layers.scratch.IsOk())
-        layers.scratch = take(scene.size, false);
+    if (!layers.scratch.IsOk()) {
+        layers.scratch = newPicture(scene, false);
+        countPictures();
+    }
     // Not limited to the canvas: an edge of the clip on the canvas's own edge
     // would not be the same as no clip there.
     const wxRect wide = wxRect(area).Inflate(clipSlack);
@@ -394,31 +351,4 @@ void PictureCache::paintExactly(wxMemoryDC& dc, const Scene& scene, int active,
                 scene.shapes[i]->paint(scratch, scene.anchors);
     }
     copyWithin(dc, layers.scratch, area, false);
-}
-
-const wxBitmap& PictureCache::compose(const Scene& scene, int active) {
-    prepare(scene, active);
-    ++counted.composed;
-    wxBitmap& picture = freeBuffer(scene.size);
-    {
-        wxMemoryDC dc(picture);
-        useCrispDrawing(dc);
-        dc.DrawBitmap(layers.rest, 0, 0);
-        Object* shape = scene.shapes[active];
-        if (!layers.hasAbove) {
-            shape->paint(dc, scene.anchors);
-        } else {
-            // Outside the shape's reach the picture is the rest as it is.
-            const wxRect box = paintedBounds(*shape).Intersect(wxRect(scene.size));
-            if (!box.IsEmpty()) {
-                copyWithin(dc, layers.below, box, false);
-                shape->paint(dc, scene.anchors);
-                copyWithin(dc, layers.above, box, true);
-                const wxRect mixed = mixedWithin(box);
-                if (!mixed.IsEmpty())
-                    paintExactly(dc, scene, active, mixed);
-            }
-        }
-    }
-    return handOut(picture, scene);
 }

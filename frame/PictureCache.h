@@ -1,15 +1,16 @@
-// Pictures of the drawing kept between renderings, so that dragging and
-// editing cost the same whatever the number of shapes:
-// - the last picture shown, shown again when nothing drawn has changed;
-// - layers around the one shape the mouse is moving (the shapes below it on
-//   white, the shapes above it on a transparent bitmap, and everything but the
-//   moving shape), from which each new picture is composed.
-// Every picture handed out is pixel for pixel what a full rendering of the
-// same scene gives.
+// Keeps the canvas's picture up to date at the least cost, so that drawing,
+// dragging and editing cost what they change whatever the number of shapes:
+// - the canvas's own picture is updated in place: a shape being stretched or
+//   dragged repaints only the area it covered and now covers, and a motion
+//   that changes nothing drawn touches nothing;
+// - while the mouse moves one shape, layers around it are kept: the shapes
+//   below it on white, the shapes above it on a transparent bitmap.
+// Pictures have the canvas's device pixels (`scale` per logical pixel) and
+// are painted in logical pixels. Every picture is pixel for pixel what a full
+// rendering of the same scene gives.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
@@ -20,55 +21,58 @@ class wxMemoryDC;
 class PictureCache {
 public:
     // What a picture shows: shapes[0 .. count - 1] painted in order on white,
-    // each with `anchors` handed to its paint, on a canvas of `size` pixels.
+    // each with `anchors` handed to its paint, on a canvas of `size` logical
+    // pixels with `scale` device pixels to each.
     struct Scene {
         Object* const* shapes;
         int count;
         int anchors;
         wxSize size;
+        double scale;
     };
 
     // How often each kind of work was done (for tests and measurements).
     struct Counters {
         long fullRenders = 0;
-        long composed = 0;
-        long shownAgain = 0;
+        long areaUpdates = 0;
+        long unchanged = 0;
         long layerBuilds = 0;
         long exactRedraws = 0;
     };
 
     // Anything may have changed: nothing kept is trusted any more.
     void invalidate();
-    // Only shape `active` changed (moved, stretched): the last picture is
-    // stale, layers around that shape stay valid.
+    // Only shape `active` changed (moved, stretched).
     void activeShapeChanged(int active);
     // The scene's last shape was just added and nothing else changed. When
-    // the last picture showed the scene without it, that picture becomes the
-    // layer below the new shape, so drawing it starts without a rendering.
-    void shapeAppended(const Scene& scene);
+    // the canvas shows the scene without it, its picture becomes the layer
+    // below the new shape, so drawing it starts without a rendering.
+    void shapeAppended(const wxBitmap& canvas, const Scene& scene);
 
-    // The last picture handed out again, when it still shows the scene; else
-    // null. It comes as a copy in the other buffer: the canvas gets a picture
-    // of its own at every rendering, as it would from a full one.
-    const wxBitmap* showAgain(const Scene& scene);
-    // A full rendering of the scene.
-    const wxBitmap& render(const Scene& scene);
-    // The scene composed from the layers around shape `active` (built first
-    // when missing) and that shape painted anew.
-    const wxBitmap& compose(const Scene& scene, int active);
-    // Builds the layers around shape `active` unless they are ready.
-    void prepare(const Scene& scene, int active);
+    // Brings `canvas` up to date with the scene, in which shape `active` (or
+    // none, -1) is the one the mouse moves. Returns the area of the canvas that
+    // changed, in logical pixels: empty when nothing did, the whole canvas
+    // after a full rendering.
+    wxRect update(wxBitmap& canvas, const Scene& scene, int active);
+    // The gesture the layers served is over: their memory goes back.
+    void dropLayers();
 
     const Counters& counters() const { return counted; }
+    // Canvas-sized pictures alive now, the canvas's own included, and the
+    // most alive at once so far.
+    int picturesKept() const;
+    int mostPicturesKept() const { return mostKept; }
+    void resetMostPicturesKept() { mostKept = picturesKept(); }
 
-    // Size of the squares in which the layer above is checked for pixels
-    // that are neither opaque nor transparent.
+    // Size of the squares, in logical pixels, in which the layer above is
+    // checked for pixels that are neither opaque nor transparent.
     static constexpr int cell = 16;
 
 private:
     struct PictureKey {
         std::uint64_t generation = 0;
         wxSize size;
+        double scale = 1;
         int anchors = 0;
         int count = 0;
         const Object* last = nullptr;
@@ -84,45 +88,40 @@ private:
         bool valid = false;
         LayerKey key;
         wxBitmap below;   // shapes under the active one, on white
-        wxBitmap above;   // shapes over it, on transparent; unused when none
-        wxBitmap rest;    // every shape but the active one, on white
+        wxBitmap above;   // shapes over it, on transparent; none when no shape is
         wxBitmap scratch; // where mixed squares are painted exactly
-        bool hasAbove = false;
         int columns = 0;
         int rows = 0;
         std::vector<char> mixed; // per square: a pixel neither opaque nor clear
         bool anyMixed = false;
         std::vector<wxRect> aboveBounds;
     };
-
-    // Bitmaps come from and go back to a few spare ones: touching freshly
-    // allocated memory costs far more than painting into warm memory.
-    wxBitmap take(wxSize size, bool alpha);
-    void recycle(std::initializer_list<wxBitmap*> bitmaps);
-    void recycleLayers();
+    // What the canvas's picture shows.
+    struct Shown {
+        bool valid = false;
+        PictureKey key;
+        const wxObjectRefData* picture = nullptr;
+        int active = -1;     // the shape the mouse moves, or -1
+        wxRect activeBounds; // where that shape is painted in the picture
+        bool activeMoved = false;
+    };
 
     PictureKey pictureKey(const Scene& scene) const;
     LayerKey layerKey(const Scene& scene, int active) const;
-    wxBitmap& freeBuffer(wxSize size);
-    const wxBitmap& handOut(const wxBitmap& picture, const Scene& scene);
-    void findMixedSquares(Layers& layers) const;
+    bool showsScene(const wxBitmap& canvas, const Scene& scene) const;
+    void noteShown(const wxBitmap& canvas, const Scene& scene, int active);
+    void countPictures();
+
+    void render(wxBitmap& canvas, const Scene& scene);
+    void prepare(const Scene& scene, int active);
+    wxRect moveActive(wxBitmap& canvas, const Scene& scene, int active);
+    void findMixedSquares(Layers& layers, double scale) const;
     wxRect mixedWithin(const wxRect& box) const;
     void paintExactly(wxMemoryDC& dc, const Scene& scene, int active, const wxRect& area);
 
     std::uint64_t generation = 1;
-    wxBitmap buffers[2];
-    int shownBuffer = 0;
-    bool lastValid = false;
-    PictureKey lastKey;
+    Shown shown;
     Layers layers;
-    struct Spare {
-        bool alpha;
-        wxBitmap bitmap;
-    };
-    std::vector<Spare> spares;
     Counters counted;
+    int mostKept = 0;
 };
-
-// Every pixel a shape can touch when painted, anchors included; the whole
-// plane for a kind of shape it does not know.
-wxRect paintedBounds(const Object& shape);

@@ -6,7 +6,6 @@
 #include <wx/toolbar.h>
 
 #include "DrawingArea.h"
-#include "PictureCache.h"
 
 void OmbrelFrm::initStore() {
     nowDraw = false;
@@ -99,13 +98,13 @@ void OmbrelFrm::paint() {
 
 // Renders the drawing into the canvas. Only the mouse says what it changed
 // (mouseChange); after any other change every kept picture is dropped and the
-// whole drawing is rendered. While a shape is being stretched or dragged, the
-// picture is composed from layers around it; when nothing drawn changed, the
-// last picture is shown again.
+// whole drawing is rendered. While a shape is being stretched or dragged, only
+// the area it covered and covers is painted again and shown; when nothing
+// drawn changed, nothing is painted or shown.
 void OmbrelFrm::paint(bool repaint) {
     const MouseChange change = mouseChange;
     mouseChange = MouseChange::Anything;
-    PictureCache& cache = pictureCache();
+    PictureCache& cache = pictures;
     const int active = activeShape();
     if (change == MouseChange::Anything)
         cache.invalidate();
@@ -118,27 +117,20 @@ void OmbrelFrm::paint(bool repaint) {
     // A window shrunk to nothing has no canvas to draw.
     if (size.x <= 0 || size.y <= 0)
         return;
-    const PictureCache::Scene scene{arrObj.get(), itemsCount + 1, select, size};
-    if (change != MouseChange::Anything) {
-        if (const wxBitmap* same = cache.showAgain(scene)) {
-            present(*same);
-            // A grab: the layers for the drag are built now, once.
-            if (active >= 0)
-                cache.prepare(scene, active);
-            return;
-        }
-        if (active >= 0) {
-            present(cache.compose(scene, active));
-            return;
-        }
-    }
-    present(cache.render(scene));
+    const wxRect changed = cache.update(paintspace->picture(), scene(size), active);
+    if (!changed.IsEmpty())
+        paintspace->showArea(changed);
 }
 
-PictureCache& OmbrelFrm::pictureCache() {
-    if (!pictures)
-        pictures = std::make_shared<PictureCache>();
-    return *pictures;
+PictureCache::Scene OmbrelFrm::scene(wxSize size) const {
+    return PictureCache::Scene{arrObj.get(), itemsCount + 1, select, size,
+                               paintspace->GetContentScaleFactor()};
+}
+
+// Moving to a display of another scale: the picture is drawn again for its pixels.
+void OmbrelFrm::displayScaleChanged(wxDPIChangedEvent& event) {
+    event.Skip();
+    paint(true);
 }
 
 int OmbrelFrm::activeShape() const {
@@ -148,8 +140,11 @@ int OmbrelFrm::activeShape() const {
 }
 
 void OmbrelFrm::shapeAdded() {
-    const wxSize size = GetClientSize();
-    pictureCache().shapeAppended(PictureCache::Scene{arrObj.get(), itemsCount + 1, select, size});
+    pictures.shapeAppended(paintspace->picture(), scene(GetClientSize()));
+}
+
+void OmbrelFrm::gestureEnded() {
+    pictures.dropLayers();
 }
 
 void OmbrelFrm::renderDrawing(wxBitmap& picture, int anchors) const {
@@ -160,8 +155,4 @@ void OmbrelFrm::renderDrawing(wxBitmap& picture, int anchors) const {
     for (int i = 0; i <= itemsCount; ++i)
         arrObj[i]->paint(dc, anchors);
     dc.SelectObject(wxNullBitmap);
-}
-
-void OmbrelFrm::present(const wxBitmap& picture) {
-    paintspace->show(picture);
 }

@@ -1,5 +1,7 @@
 #include "Objects.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <wx/graphics.h>
@@ -25,6 +27,43 @@ bool hits(Point anchor, Point pointer) {
 }
 
 void drawAnchor(wxMemoryDC& dc, Point at) { dc.DrawRectangle(at.x - 2, at.y - 2, 5, 5); }
+
+// Far beyond any canvas, yet safe from overflow in rectangle arithmetic.
+const wxRect wholePlane(INT_MIN / 4, INT_MIN / 4, INT_MAX / 2, INT_MAX / 2);
+
+// The smallest box holding some points, wide enough for coordinates far
+// outside the drawing area.
+struct Extent {
+    long long left = LLONG_MAX, top = LLONG_MAX, right = LLONG_MIN, bottom = LLONG_MIN;
+    void add(long long x, long long y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    void add(Point p) { add(p.x, p.y); }
+};
+
+int clampToInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN / 4, INT_MAX / 4));
+}
+
+// The points a shape paints through, widened by half its pen with the pen's
+// round caps, the 5 x 5 anchors and rounding; `extra` more for corners that
+// swing out.
+wxRect outlineBounds(const Extent& e, int width, long long extra = 0) {
+    const long long margin = std::max(width, 1) + 6 + extra;
+    return wxRect(wxPoint(clampToInt(e.left - margin), clampToInt(e.top - margin)),
+                  wxPoint(clampToInt(e.right + margin), clampToInt(e.bottom + margin)));
+}
+
+// The anchors sit on the two points and between them.
+Extent anchorExtent(const Object& shape) {
+    Extent e;
+    e.add(shape.startPoint);
+    e.add(shape.nextPoint);
+    return e;
+}
 
 } // namespace
 
@@ -132,6 +171,8 @@ int Object::ReturnStyle(int choice) {
     }
 }
 
+wxRect Object::paintedBounds() const { return wholePlane; }
+
 wxRect Object::box() const {
     return wxRect(std::min(startPoint.x, nextPoint.x), std::min(startPoint.y, nextPoint.y),
                   std::abs(startPoint.x - nextPoint.x), std::abs(startPoint.y - nextPoint.y));
@@ -143,16 +184,29 @@ void Line::paint(wxMemoryDC& dc, int select) {
     showAnchors(dc, select);
 }
 
+wxRect Line::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
+
 void Rect::paint(wxMemoryDC& dc, int select) {
     setPaint(dc);
     dc.DrawRectangle(box());
     showAnchors(dc, select);
 }
 
+wxRect Rect::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
+
 void RRect::paint(wxMemoryDC& dc, int select) {
     setPaint(dc);
     dc.DrawRoundedRectangle(box(), static_cast<double>(r));
     showAnchors(dc, select);
+}
+
+// Corners rounder than the box is wide swing out of the box, up to about the
+// radius (a negative radius is a fraction of the shorter side).
+wxRect RRect::paintedBounds() const {
+    const wxRect b = box();
+    const double radius = r >= 0 ? r : -static_cast<double>(r) * std::min(b.width, b.height);
+    const long long swing = 2 * static_cast<long long>(std::ceil(std::min(radius, 1e9)));
+    return outlineBounds(anchorExtent(*this), width, swing);
 }
 
 void Ellip::paint(wxMemoryDC& dc, int select) {
@@ -161,13 +215,27 @@ void Ellip::paint(wxMemoryDC& dc, int select) {
     showAnchors(dc, select);
 }
 
-void Circle::paint(wxMemoryDC& dc, int select) {
+wxRect Ellip::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
+
+int Circle::radiusFromPoints() const {
     const long long dx = std::llabs(static_cast<long long>(startPoint.x) - nextPoint.x);
     const long long dy = std::llabs(static_cast<long long>(startPoint.y) - nextPoint.y);
-    radius = static_cast<int>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    return static_cast<int>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+}
+
+void Circle::paint(wxMemoryDC& dc, int select) {
+    radius = radiusFromPoints();
     setPaint(dc);
     dc.DrawCircle(startPoint.x, startPoint.y, radius);
     showAnchors(dc, select);
+}
+
+wxRect Circle::paintedBounds() const {
+    Extent e = anchorExtent(*this);
+    const long long reach = radiusFromPoints() + 1LL;
+    e.add(startPoint.x - reach, startPoint.y - reach);
+    e.add(startPoint.x + reach, startPoint.y + reach);
+    return outlineBounds(e, width);
 }
 
 Poly::Poly(Point p) : Object(p), pointsCount(0), listSize(10), listPoints(new Point[10]) {}
@@ -190,4 +258,12 @@ void Poly::paint(wxMemoryDC& dc, int select) {
     for (int i = 1; i < pointsCount; ++i)
         dc.DrawLine(listPoints[i - 1].x, listPoints[i - 1].y, listPoints[i].x, listPoints[i].y);
     showAnchors(dc, select);
+}
+
+wxRect Poly::paintedBounds() const {
+    Extent e = anchorExtent(*this);
+    // An empty polyline still paints its first segment, to its first slot.
+    for (int i = 0; i < std::max(pointsCount, 1); ++i)
+        e.add(listPoints[i]);
+    return outlineBounds(e, width);
 }

@@ -67,6 +67,11 @@ public:
 
     Point middleAnchor() const;
 
+    // Every pixel, in drawing-area coordinates, that paint can touch with the
+    // shape's points, width, style and radius, anchors included. A kind that
+    // does not say may paint anywhere.
+    virtual wxRect paintedBounds() const;
+
 protected:
     // The box spanned by the two points, for the kinds drawn inside it.
     wxRect box() const;
@@ -76,33 +81,41 @@ class Line : public Object {
 public:
     explicit Line(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
+    wxRect paintedBounds() const override;
 };
 
 class Rect : public Object {
 public:
     explicit Rect(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
+    wxRect paintedBounds() const override;
 };
 
 class RRect : public Object {
 public:
     explicit RRect(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
+    wxRect paintedBounds() const override;
 };
 
 class Ellip : public Object {
 public:
     explicit Ellip(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
+    wxRect paintedBounds() const override;
 };
 
 class Circle : public Object {
 public:
     explicit Circle(Point p) : Object(p), radius(0) {}
     void paint(wxMemoryDC& dc, int select) override;
+    wxRect paintedBounds() const override;
     int currentRadius() const { return radius; }
 
 private:
+    // The distance between the two points, in whole pixels.
+    int radiusFromPoints() const;
+
     int radius;
 };
 
@@ -111,6 +124,7 @@ public:
     explicit Poly(Point p);
     void paint(wxMemoryDC& dc, int select) override;
     void setPoint(Point point) override;
+    wxRect paintedBounds() const override;
 
     int count() const { return pointsCount; }
     int capacity() const { return listSize; }

@@ -39,10 +39,14 @@ const int styleCommands[] = {1013, 1062, 1063, 1064, 1065, 1066, 1067, 1068,
 
 // Drives the window at random and, after every event that renders, compares
 // the canvas with a full rendering of the drawing; after every event that
-// does not render, checks that the canvas kept its picture.
+// does not render, checks that the canvas kept its picture. Reading the
+// screen, it checks the same of what the window shows.
 class RandomSession {
 public:
-    explicit RandomSession(unsigned seed) : seed(seed), rng(seed) {}
+    RandomSession(unsigned seed, bool readScreen = false)
+        : seed(seed), rng(seed), readScreen(readScreen) {}
+
+    int scale() { return static_cast<int>(frame().paintspace->GetContentScaleFactor()); }
 
     // Empty when every picture matched; else what went wrong, and where.
     std::string run(int actions) {
@@ -76,15 +80,23 @@ private:
         if (!failure.empty())
             return;
         const wxImage before = ui.shown();
+        const wxImage screenBefore = readScreen && !renders ? canvasOnScreen(ui) : wxImage();
         event();
         ++events;
         const wxImage shown = ui.shown();
         if (renders) {
-            if (!samePixels(shown, ui.freshRender()))
+            const wxImage full = ui.freshRender();
+            if (!samePixels(shown, full))
                 fail(what, "the canvas differs from a full rendering");
+            else if (readScreen && !samePixels(canvasOnScreen(ui), full))
+                fail(what, "the screen differs from a full rendering");
         } else if (before.IsOk() != shown.IsOk() || (before.IsOk() && !samePixels(before, shown))) {
             fail(what, "the canvas changed without a rendering");
+        } else if (readScreen && client() == clientBefore &&
+                   !samePixels(canvasOnScreen(ui), screenBefore)) {
+            fail(what, "the screen changed without a rendering");
         }
+        clientBefore = client();
     }
 
     void fail(const std::string& what, const std::string& why) {
@@ -187,6 +199,10 @@ private:
         check("resize", false, [&] {
             frame().SetClientSize(size);
             FrameDriver::pump();
+            // What the screen shows is judged once the window system has
+            // given the window its new size.
+            if (readScreen)
+                waitForClientSize(ui, [&](wxSize now) { return now == size; });
         });
     }
 
@@ -218,7 +234,9 @@ private:
 
     unsigned seed;
     std::mt19937 rng;
+    bool readScreen;
     FrameDriver ui;
+    wxSize clientBefore;
     int events = 0;
     std::string failure;
 };
@@ -232,6 +250,37 @@ TEST_P(RandomUse, CanvasAlwaysShowsExactlyTheFullRendering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUse, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+// The same, judged from the screen, at display scales 1 and 2: what the window
+// shows after each rendering is exactly a full rendering at the display's
+// resolution, and nothing else changes it.
+struct ScreenRun {
+    int scale;
+    unsigned seed;
+};
+
+void PrintTo(const ScreenRun& run, std::ostream* os) {
+    *os << "scale " << run.scale << ", seed " << run.seed;
+}
+
+class RandomUseOnScreen : public testing::TestWithParam<ScreenRun> {};
+
+TEST_P(RandomUseOnScreen, ScreenAlwaysShowsExactlyTheFullRendering) {
+    if (rerunOnOwnDisplay(GetParam().scale))
+        return;
+    RandomSession session(GetParam().seed, true);
+    ASSERT_EQ(session.scale(), GetParam().scale);
+    const std::string failure = session.run(160);
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RandomUseOnScreen,
+                         testing::Values(ScreenRun{1, 11}, ScreenRun{1, 12}, ScreenRun{2, 11},
+                                         ScreenRun{2, 12}),
+                         [](const testing::TestParamInfo<ScreenRun>& info) {
+                             return "scale" + std::to_string(info.param.scale) + "_seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 // A rectangle that counts how often it is painted.
 class CountedRect : public Rect {
@@ -333,16 +382,14 @@ TEST_F(CountedDrawing, HatchedShapesAboveAreRepaintedOnlyWhereTheyBlend) {
     EXPECT_LT(paints - afterGrab, 8 * 40 / 2);
 }
 
-TEST_F(CountedDrawing, HoveringInEditModePaintsNothingAndKeepsThePicture) {
+TEST_F(CountedDrawing, HoveringInEditModePaintsNothingAndShowsNothing) {
     add(30, StyleSolid);
     ui.toggleEditMode();
     const wxImage shownBefore = ui.shown();
     const int before = paints;
+    const long updatesBefore = ui->paintspace->updates();
     for (int i = 0; i < 10; ++i) {
-        // Each motion hands the canvas a picture of its own, as a rendering does.
-        const wxObjectRefData* previous = ui->paintspace->picture().GetRefData();
         ui.move(5 + 31 * i, 400 - 17 * i, Button::None);
-        EXPECT_NE(ui->paintspace->picture().GetRefData(), previous);
         EXPECT_TRUE(samePixels(ui.shown(), shownBefore));
     }
     // A drag through empty space grabs nothing and changes nothing either.
@@ -351,7 +398,54 @@ TEST_F(CountedDrawing, HoveringInEditModePaintsNothingAndKeepsThePicture) {
     ASSERT_EQ(OmbrelFrm::selObj, -1);
     ui.move(625, 465, Button::None);
     EXPECT_EQ(paints, before);
+    EXPECT_EQ(ui->paintspace->updates(), updatesBefore) << "nothing reaches the screen";
     EXPECT_TRUE(samePixels(ui.shown(), shownBefore));
+}
+
+TEST_F(CountedDrawing, GrabbingAndLettingGoShowNothing) {
+    add(30, StyleSolid);
+    ui.toggleEditMode();
+    const Point middle = ui->arrObj[12]->middleAnchor();
+    const long before = ui->paintspace->updates();
+    ui.move(middle.x, middle.y, Button::Left);
+    ASSERT_EQ(OmbrelFrm::selObj, 12);
+    EXPECT_EQ(ui->paintspace->updates(), before) << "the grab";
+    ui.move(middle.x, middle.y, Button::None);
+    EXPECT_EQ(ui->paintspace->updates(), before) << "letting go";
+}
+
+TEST_F(CountedDrawing, AMoveShowsOnlyWhereTheShapeWasAndIs) {
+    add(30, StyleSolid);
+    ui.toggleEditMode();
+    Object* shape = ui->arrObj[12];
+    const wxRect was = shape->paintedBounds();
+    const Point middle = shape->middleAnchor();
+    ui.move(middle.x, middle.y, Button::Left);
+    const long before = ui->paintspace->updates();
+    ui.move(middle.x + 9, middle.y + 4, Button::Left);
+    EXPECT_EQ(ui->paintspace->updates(), before + 1);
+    const wxRect expected =
+        wxRect(was).Union(shape->paintedBounds()).Intersect(wxRect(ui->GetClientSize()));
+    EXPECT_EQ(ui->paintspace->lastArea(), expected);
+    expectExact("after the move");
+}
+
+TEST_F(CountedDrawing, PicturesKeptStayFewDuringADragAndAtRest) {
+    // Hatched fills make the drag keep its most: the layers below and above
+    // and a scratch picture for the half-covered squares.
+    add(40, StyleCrossHatch);
+    ui.toggleEditMode();
+    const Point middle = ui->arrObj[5]->middleAnchor();
+    ui.move(middle.x, middle.y, Button::Left);
+    for (int i = 1; i <= 6; ++i)
+        ui.move(middle.x + 25 * i, middle.y + 18 * i, Button::Left);
+    EXPECT_LE(ui->pictureCache().mostPicturesKept(), 4);
+    ui.move(middle.x + 150, middle.y + 108, Button::None);
+    EXPECT_EQ(ui->pictureCache().picturesKept(), 1) << "edit mode, at rest";
+    ui.command(1043);
+    ui.drag({{100, 100}, {160, 150}, {220, 200}});
+    EXPECT_EQ(ui->pictureCache().picturesKept(), 1) << "drawing, at rest";
+    expectExact("after drawing");
 }
 
 TEST_F(CountedDrawing, ChangesBetweenMotionsAreShownAtTheNextMotion) {
@@ -388,72 +482,17 @@ TEST_F(CountedDrawing, ChangesBetweenMotionsAreShownAtTheNextMotion) {
     }
 }
 
-std::unique_ptr<Object> makeShape(int kind, Point from) {
-    switch (kind) {
-    case 0:
-        return std::make_unique<Line>(from);
-    case 1:
-        return std::make_unique<Rect>(from);
-    case 2:
-        return std::make_unique<RRect>(from);
-    case 3:
-        return std::make_unique<Ellip>(from);
-    case 4:
-        return std::make_unique<Circle>(from);
-    default:
-        return std::make_unique<Poly>(from);
-    }
-}
-
-TEST(PaintedBounds, HoldEveryPixelEachKindPaints) {
-    // Each kind alone on white, anchors shown, with every pen style, thin to
-    // wide pens and small to large corner radii, spanning a large, a tiny, a
-    // flat and an empty box: no painted pixel may fall outside its bounds.
-    struct Span {
-        Point from, to;
-    };
-    const Span spans[] = {{{330, 210}, {270, 290}},
-                          {{300, 250}, {304, 253}},
-                          {{200, 250}, {400, 250}},
-                          {{300, 250}, {300, 250}}};
-    const int canvasW = 600, canvasH = 500;
-    for (const Span& span : spans)
-        for (int kind = 0; kind < 6; ++kind)
-            for (int round : {0, 12, 100})
-                for (int width : {1, 30})
-                    for (int style = StyleSolid; style <= StyleTransparent; ++style) {
-                        if (round != 0 && kind != 2)
-                            continue;
-                        std::unique_ptr<Object> shape = makeShape(kind, span.from);
-                        shape->setRound(round);
-                        shape->setParams(width, wxColour(200, 10, 10), wxColour(10, 10, 200));
-                        shape->setFill(style);
-                        shape->setBgFill(StyleCrossHatch);
-                        shape->setPoint(span.to);
-                        if (kind == 5)
-                            shape->setPoint(Point(span.to.x + 40, span.from.y - 30));
-                        wxBitmap picture(canvasW, canvasH);
-                        {
-                            wxMemoryDC dc(picture);
-                            useCrispDrawing(dc);
-                            dc.SetBackground(*wxWHITE_BRUSH);
-                            dc.Clear();
-                            shape->paint(dc, 1);
-                        }
-                        const wxRect bounds = paintedBounds(*shape);
-                        const wxImage image = picture.ConvertToImage();
-                        const unsigned char* rgb = image.GetData();
-                        int outside = 0, inside = 0;
-                        for (int y = 0; y < canvasH; ++y)
-                            for (int x = 0; x < canvasW; ++x, rgb += 3)
-                                if (rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255)
-                                    ++(bounds.Contains(x, y) ? inside : outside);
-                        EXPECT_GT(inside, 0);
-                        EXPECT_EQ(outside, 0)
-                            << "kind " << kind << " from " << span.from.x << "," << span.from.y
-                            << " to " << span.to.x << "," << span.to.y << " round " << round
-                            << " width " << width << " style " << style;
-                    }
+TEST_F(CountedDrawing, AChangeOfDisplayScaleRendersEverythingAgain) {
+    add(10, StyleSolid);
+    ui->paintspace->picture() = wxBitmap(); // as if drawn for the old display
+    const long renders = ui->pictureCache().counters().fullRenders;
+    const long updates = ui->paintspace->updates();
+    wxDPIChangedEvent changed(wxSize(96, 96), wxSize(192, 192));
+    changed.SetEventObject(&ui.frame());
+    ui->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(ui->pictureCache().counters().fullRenders, renders + 1);
+    EXPECT_EQ(ui->paintspace->updates(), updates + 1);
+    expectExact("after the change");
 }
 
 } // namespace

@@ -811,9 +811,7 @@ private:
         model.arrSizeAfterNew.reset();
         // The window system may settle a resize late; the canvas size is whatever it is now.
         noteClientSize();
-        // Held until the event is over, so a new picture can never take its place
-        // in memory and every picture handed to the canvas shows as new.
-        const wxBitmap pictureBefore = frame->paintspace->picture();
+        const long updatesBefore = frame->paintspace->updates();
         if (model.clientEmpty())
             ++stats.emptyClientEvents;
         std::string failure;
@@ -904,10 +902,13 @@ private:
                 return "New left the capacity at " + std::to_string(OmbrelFrm::arrSize);
             model.arrSize = OmbrelFrm::arrSize;
         }
-        const bool rendered = !frame->paintspace->picture().IsSameAs(pictureBefore);
-        if (rendered != model.rendered)
-            return model.rendered ? "the canvas was not rendered" : "the canvas was rendered";
-        if (rendered)
+        // A rendering shows only what changed, which may be nothing at all; an
+        // event that must not render shows nothing. Whether what is shown is
+        // right is checked against full renderings.
+        const bool shown = frame->paintspace->updates() != updatesBefore;
+        if (shown && !model.rendered)
+            return "the canvas was rendered";
+        if (shown)
             ++stats.renders;
         if (guard.stray)
             return std::to_string(guard.stray) + " motion events came from the real pointer";

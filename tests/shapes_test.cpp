@@ -901,4 +901,87 @@ TEST(PolyPoints, DestroyedPolylinesReleaseTheirLists) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Where each kind paints
+
+// Calls visit(x, y) for each pixel that is not white.
+template <typename Visit> void forEachPaintedPixel(const wxImage& image, Visit visit) {
+    const unsigned char* rgb = image.GetData();
+    const int w = image.GetWidth(), h = image.GetHeight();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, rgb += 3)
+            if ((rgb[0] & rgb[1] & rgb[2]) != 255)
+                visit(x, y);
+}
+
+TEST(ShapeBounds, HoldEveryPixelEachKindPaintsAtScaleOneAndTwo) {
+    // Each kind alone on white, anchors shown, with every pen style, thin to
+    // wide pens and small to large corner radii, spanning a large, a tiny, a
+    // flat and an empty box, drawn at one and at two device pixels to the
+    // pixel: no painted device pixel may fall outside the reported bounds.
+    struct Span {
+        Point from, to;
+    };
+    const Span spans[] = {{{330, 210}, {270, 290}},
+                          {{300, 250}, {304, 253}},
+                          {{200, 250}, {400, 250}},
+                          {{300, 250}, {300, 250}}};
+    const wxSize canvas(600, 500);
+    for (int scale : {1, 2}) {
+        wxBitmap picture;
+        picture.CreateWithDIPSize(canvas, scale);
+        for (const Span& span : spans)
+            for (const Kind& kind : allKinds)
+                for (int round : {0, 12, 100})
+                    for (int width : {1, 30})
+                        for (int style = StyleSolid; style <= StyleTransparent; ++style) {
+                            if (round != 0 && std::string(kind.name) != "RRect")
+                                continue;
+                            std::unique_ptr<Object> shape = kind.create(span.from);
+                            shape->setRound(round);
+                            shape->setParams(width, wxColour(200, 10, 10), wxColour(10, 10, 200));
+                            shape->setFill(style);
+                            shape->setBgFill(StyleCrossHatch);
+                            shape->setPoint(span.to);
+                            if (kind.polyline)
+                                shape->setPoint(Point(span.to.x + 40, span.from.y - 30));
+                            {
+                                wxMemoryDC dc(picture);
+                                useCrispDrawing(dc);
+                                dc.SetBackground(*wxWHITE_BRUSH);
+                                dc.Clear();
+                                shape->paint(dc, 1);
+                            }
+                            const wxRect bounds = shape->paintedBounds();
+                            const wxImage image = picture.ConvertToImage();
+                            ASSERT_EQ(image.GetWidth(), canvas.x * scale);
+                            int outside = 0, inside = 0;
+                            forEachPaintedPixel(image, [&](int x, int y) {
+                                ++(bounds.Contains(x / scale, y / scale) ? inside : outside);
+                            });
+                            EXPECT_GT(inside, 0);
+                            EXPECT_EQ(outside, 0)
+                                << kind.name << " from " << span.from.x << "," << span.from.y
+                                << " to " << span.to.x << "," << span.to.y << " round " << round
+                                << " width " << width << " style " << style << " scale " << scale;
+                        }
+    }
+}
+
+TEST(ShapeBounds, FollowTheShapeWhenItMoves) {
+    for (const Kind& kind : allKinds) {
+        // A polyline's recorded points stay where they are.
+        if (kind.polyline)
+            continue;
+        std::unique_ptr<Object> shape = placed(kind, Point(40, 50), Point(90, 120));
+        const wxRect before = shape->paintedBounds();
+        ASSERT_TRUE(shape->isPoint(shape->middleAnchor()));
+        const Point middle = shape->middleAnchor();
+        shape->setUpdatePoint(Point(middle.x + 200, middle.y + 100));
+        wxRect moved = before;
+        moved.Offset(200, 100);
+        EXPECT_EQ(shape->paintedBounds(), moved) << kind.name;
+    }
+}
+
 } // namespace

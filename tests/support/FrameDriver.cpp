@@ -81,7 +81,8 @@ wxImage FrameDriver::shown() const {
 }
 
 wxImage FrameDriver::freshRender() const {
-    wxBitmap picture(window->GetClientSize());
+    wxBitmap picture;
+    picture.CreateWithDIPSize(window->GetClientSize(), window->paintspace->GetContentScaleFactor());
     window->renderDrawing(picture, OmbrelFrm::select);
     return picture.ConvertToImage();
 }
@@ -176,10 +177,10 @@ int ModalAnswers::Enter(wxDialog* dialog) {
 
 void ModalAnswers::Exit(wxDialog*) {}
 
-PictureWatch::PictureWatch(FrameDriver& ui) : driver(ui), before(ui->paintspace->picture()) {}
+PictureWatch::PictureWatch(FrameDriver& ui) : driver(ui), before(ui->paintspace->updates()) {}
 
 bool PictureWatch::repainted() const {
-    return !driver->paintspace->picture().IsSameAs(before);
+    return driver->paintspace->updates() != before;
 }
 
 namespace {
@@ -267,6 +268,7 @@ BmpFile readBmpFile(const wxString& path) {
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <poll.h>
@@ -312,23 +314,31 @@ bool waitForClientSize(FrameDriver& ui, const std::function<bool(wxSize)>& ok, i
 }
 
 wxImage screenPixels(const wxRect& area) {
-    wxImage image(area.width, area.height);
-    GdkPixbuf* grabbed = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y,
-                                                    area.width, area.height);
+    // Read from the X server itself, at its own pixels: at display scale 2 a
+    // logical pixel is two by two of them.
+    GdkWindow* root = gdk_get_default_root_window();
+    const int scale = gdk_window_get_scale_factor(root);
+    Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(root));
+    XImage* grabbed =
+        XGetImage(display, gdk_x11_window_get_xid(root), area.x * scale, area.y * scale,
+                  area.width * scale, area.height * scale, AllPlanes, ZPixmap);
     if (!grabbed)
         return wxImage();
-    const int stride = gdk_pixbuf_get_rowstride(grabbed);
-    const int channels = gdk_pixbuf_get_n_channels(grabbed);
-    const guchar* pixels = gdk_pixbuf_read_pixels(grabbed);
+    wxImage image(area.width * scale, area.height * scale);
     unsigned char* out = image.GetData();
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x) {
-            const guchar* p = pixels + y * stride + x * channels;
-            *out++ = p[0];
-            *out++ = p[1];
-            *out++ = p[2];
+    const bool plain32 = grabbed->bits_per_pixel == 32 && grabbed->byte_order == LSBFirst &&
+                         grabbed->red_mask == 0xff0000 && grabbed->blue_mask == 0xff;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            grabbed->data + static_cast<size_t>(y) * grabbed->bytes_per_line);
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const unsigned long pixel = plain32 ? row[x] : XGetPixel(grabbed, x, y);
+            *out++ = (pixel >> 16) & 0xff;
+            *out++ = (pixel >> 8) & 0xff;
+            *out++ = pixel & 0xff;
         }
-    g_object_unref(grabbed);
+    }
+    XDestroyImage(grabbed);
     return image;
 }
 
@@ -382,16 +392,16 @@ pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extra
     return pid;
 }
 
-// An X server of its own (Xvfb, 1280x1024 at 24 bits) while the object lives.
+// An X server of its own (Xvfb, `screen` pixels at 24 bits) while the object lives.
 class PrivateDisplay {
 public:
-    PrivateDisplay() {
+    explicit PrivateDisplay(const std::string& screen) {
         int fds[2];
         if (pipe(fds) != 0)
             return;
         const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
         server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                        "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                        screen + "x24", "-nolisten", "tcp", "-noreset"},
                        {}, devNull);
         close(devNull);
         close(fds[1]);
@@ -430,19 +440,22 @@ private:
 
 } // namespace
 
-bool rerunOnOwnDisplay() {
+bool rerunOnOwnDisplay(int scale) {
     if (std::getenv("OMBREL_OWN_DISPLAY"))
         return false;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    PrivateDisplay display;
+    // Room for the window at twice its size when every pixel counts twice.
+    PrivateDisplay display(scale == 1 ? "1280x1024" : "2560x2048");
     if (display.name().empty()) {
         ADD_FAILURE() << "could not start a display of its own (Xvfb) for " << name;
         return true;
     }
-    const RunResult run = runProgram(
-        {"/proc/self/exe", "--gtest_filter=" + name, "--gtest_color=no"},
-        {"DISPLAY=" + display.name(), "OMBREL_OWN_DISPLAY=1", "GDK_BACKEND=x11"}, 120000);
+    const RunResult run =
+        runProgram({"/proc/self/exe", "--gtest_filter=" + name, "--gtest_color=no"},
+                   {"DISPLAY=" + display.name(), "OMBREL_OWN_DISPLAY=1", "GDK_BACKEND=x11",
+                    "GDK_SCALE=" + std::to_string(scale)},
+                   300000);
     // A filter that matched nothing would also end with status 0.
     const bool passed =
         run.status == 0 && run.output.find("[  PASSED  ] 1 test.") != std::string::npos;

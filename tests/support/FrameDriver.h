@@ -31,9 +31,10 @@ public:
     // motion without a button at the last point.
     void drag(std::initializer_list<wxPoint> points, Button held = Button::Left);
 
-    // What the canvas currently shows (the last presented picture).
+    // What the canvas currently shows (its picture, in device pixels).
     wxImage shown() const;
-    // A fresh full render of the store at this moment, as the canvas would show it.
+    // A fresh full render of the store at this moment, as the canvas would show
+    // it (at the canvas's display scale).
     wxImage freshRender() const;
 
     // Processes pending window-system work.
@@ -103,7 +104,7 @@ private:
     bool loading = false;
 };
 
-// Tells whether the canvas was given a new picture since the watch started.
+// Tells whether the canvas showed anything new since the watch started.
 class PictureWatch {
 public:
     explicit PictureWatch(FrameDriver& ui);
@@ -111,7 +112,7 @@ public:
 
 private:
     FrameDriver& driver;
-    wxBitmap before; // kept alive, so a new picture can never reuse its identity
+    long before;
 };
 
 // A BMP file decoded byte by byte (headers, rows, padding), independent of the
@@ -156,7 +157,8 @@ bool waitForClientSize(FrameDriver& ui, const std::function<bool(wxSize)>& ok,
 
 // What this program's display shows in a rectangle of screen pixels, read back
 // from the display itself: what a person would see, not a bitmap the program
-// keeps.
+// keeps. The rectangle is in the window system's logical pixels; the image has
+// the display's device pixels (twice as many each way at scale 2).
 wxImage screenPixels(const wxRect& area);
 
 // What the screen shows where the canvas of the window lies.
@@ -168,8 +170,9 @@ wxImage canvasOnScreen(FrameDriver& ui);
 //     if (rerunOnOwnDisplay()) return;
 // The first call runs the current test again in a child process on a display
 // of its own (a private Xvfb), makes the child's outcome this test's outcome
-// and returns true. In the child it returns false and the test goes on.
-bool rerunOnOwnDisplay();
+// and returns true. In the child it returns false and the test goes on. With
+// `scale` 2 the display counts two device pixels to each of the window's.
+bool rerunOnOwnDisplay(int scale = 1);
 
 // A program started in the background; ended when the object dies.
 class ChildProcess {
