@@ -8,7 +8,8 @@
 //   full_render  paint(true) as Back, Undo and New pay it: everything kept is
 //                dropped and the drawing rendered into a bitmap and shown
 //   raw_cairo    the same scene drawn with cairo alone into an image surface
-//                of the same size, antialiasing off: the lower bound
+//                of the canvas's device pixels, antialiasing off: the lower
+//                bound
 //   draw_step    one motion with a button held that stretches a new
 //                rectangle of about 100 x 100 on top of the N shapes
 //   edit_grab    grabbing the shape in the middle of the order by its middle
@@ -414,10 +415,13 @@ void drawRaw(cairo_t* cr, const SceneShape& s) {
 
 void raw_cairo(benchmark::State& state) {
     const std::vector<SceneShape>& scene = sceneOf(static_cast<int>(state.range(0)));
+    // The canvas's device pixels, drawn in its logical ones.
+    const int scale = static_cast<int>(frame->paintspace->GetContentScaleFactor());
     for (auto _ : state) {
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvasWidth, canvasHeight);
+        cairo_surface_t* surface = cairo_image_surface_create(
+            CAIRO_FORMAT_RGB24, canvasWidth * scale, canvasHeight * scale);
         cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

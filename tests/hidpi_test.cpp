@@ -1,6 +1,7 @@
-// Icons on a high-resolution screen (scale factor 2): the toolbar and menus
-// take their pictures from SVG bundles, so a 2x screen gets pictures drawn at
-// 44x44 pixels, as sharp as the 22x22 ones, and not blurred enlargements.
+// A high-resolution screen (scale factor 2): the toolbar and menus take their
+// pictures from SVG bundles, so a 2x screen gets pictures drawn at 44x44
+// pixels, as sharp as the 22x22 ones, and not blurred enlargements; the
+// canvas is drawn at the screen's own pixels, and saving is not affected.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,6 +174,54 @@ protected:
 };
 
 } // namespace
+
+// A drawing with a slanted line, a circle and a rounded rectangle, drawn with
+// the mouse.
+void drawSomeShapes(FrameDriver& ui) {
+    ui->SetClientSize(400, 300);
+    FrameDriver::pump();
+    ui.command(1040);
+    ui.drag({{20, 30}, {21, 31}, {300, 140}});
+    ui.command(1044);
+    ui.drag({{120, 160}, {121, 161}, {170, 200}});
+    ui.command(1042);
+    ui.drag({{250, 180}, {251, 181}, {380, 280}});
+}
+
+TEST_F(HiDpi, TheCanvasHasTheScreensPixelsAndEdgesStepByOne) {
+    drawSomeShapes(ui);
+    const wxImage shown = ui.shown();
+    ASSERT_EQ(shown.GetSize(), ui->GetClientSize() * kScale);
+    EXPECT_TRUE(samePixels(shown, ui.freshRender()));
+    // An enlarged picture would be made of 2 x 2 blocks of one colour; a
+    // picture drawn at the screen's pixels has edges within such blocks.
+    int splitBlocks = 0;
+    for (int y = 0; y + 1 < shown.GetHeight(); y += 2)
+        for (int x = 0; x + 1 < shown.GetWidth(); x += 2) {
+            const wxColour c = pixelAt(shown, x, y);
+            if (pixelAt(shown, x + 1, y) != c || pixelAt(shown, x, y + 1) != c ||
+                pixelAt(shown, x + 1, y + 1) != c)
+                ++splitBlocks;
+        }
+    EXPECT_GT(splitBlocks, 100);
+}
+
+TEST_F(HiDpi, SavingGivesThePictureAtItsLogicalSizeAsAtScaleOne) {
+    drawSomeShapes(ui);
+    ui.toggleEditMode();
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    ModalAnswers answers;
+    answers.chooseFile(dir.path, "scaled.bmp");
+    ui.command(1007);
+    const BmpFile saved = readBmpFile(dir.file("scaled.bmp"));
+    ASSERT_TRUE(saved.ok) << saved.error;
+    ASSERT_EQ(wxSize(saved.width, saved.height), ui->GetClientSize());
+    // The same drawing rendered one pixel to one, without anchors.
+    wxBitmap plain(ui->GetClientSize());
+    ui->renderDrawing(plain, -1);
+    EXPECT_TRUE(samePixels(saved.pixels, plain.ConvertToImage()));
+}
 
 TEST_F(HiDpi, EveryIconBundleGivesACrispPictureAtTwiceItsSize) {
     for (Icon icon : kAllIcons) {
