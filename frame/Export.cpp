@@ -84,7 +84,8 @@ int followLinks(std::string& path) {
             return ENAMETOOLONG;
         const std::string destination(link, length);
         // A relative link is relative to the folder the link is in.
-        path = destination[0] == '/' ? destination : folderOf(path) + "/" + destination;
+        const bool absolute = !destination.empty() && destination[0] == '/';
+        path = absolute ? destination : folderOf(path) + "/" + destination;
     }
     return ELOOP;
 }
@@ -131,7 +132,7 @@ int writeAll(int fd, const std::vector<unsigned char>& bytes) {
 int syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return 0; // a folder the process may not read cannot be flushed; the file is
+        return 0; // a folder the process may not read cannot be flushed; the rename stands
     const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
     return error;
@@ -148,11 +149,11 @@ mode_t newFileMode() {
 int takeProperties(int fd, const Target& target) {
     if (!target.exists)
         return ::fchmod(fd, newFileMode()) == 0 ? 0 : errno;
-    // Ownership first: changing it may clear the set-id bits. Only the owner
-    // may give a file away; failing that, perhaps the group can stay.
+    // Ownership first: changing it may clear the set-id bits. Only root may
+    // give a file away; failing that, perhaps the group can stay. When neither
+    // is allowed the file becomes this user's, which is no reason to fail.
     if (::fchown(fd, target.info.st_uid, target.info.st_gid) != 0 &&
         ::fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
-        // Neither is allowed: the file becomes this user's.
     }
     return ::fchmod(fd, target.info.st_mode & 07777) == 0 ? 0 : errno;
 }
