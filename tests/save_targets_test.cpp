@@ -130,6 +130,11 @@ struct Tree {
         fclose(f);
         ASSERT_EQ(::chmod(at(relative).c_str(), mode), 0) << relative;
     }
+    // A file much longer than any picture of the test, so leftovers would show.
+    void longFile(const std::string& relative) const {
+        file(relative);
+        ASSERT_EQ(::truncate(at(relative).c_str(), 4 << 20), 0) << relative;
+    }
     void folder(const std::string& relative) const {
         ASSERT_EQ(::mkdir(at(relative).c_str(), 0755), 0) << relative;
     }
@@ -366,6 +371,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "picture.bmp", nullptr, "Permission denied", false},
         TargetCase{"WritableFileInALockedFolder", Who::OrdinaryUser, Disk::Roomy,
                    [](const Tree& t) { t.folder("locked"); t.file("locked/picture.bmp", 0640); t.lock("locked"); },
+                   "locked/picture.bmp", "locked/picture.bmp", nullptr, true},
+        TargetCase{"LongerWritableFileInALockedFolder", Who::OrdinaryUser, Disk::Roomy,
+                   [](const Tree& t) { t.folder("locked"); t.longFile("locked/picture.bmp"); t.lock("locked"); },
                    "locked/picture.bmp", "locked/picture.bmp", nullptr, true},
         TargetCase{"LinkToAWritableFileInALockedFolder", Who::OrdinaryUser, Disk::Roomy,
                    [](const Tree& t) {
