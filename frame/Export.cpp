@@ -208,7 +208,7 @@ int writeInPlace(const Target& target, const std::vector<unsigned char>& bytes) 
 
 int writeTarget(const Target& target, const std::vector<unsigned char>& bytes) {
     std::string temp = folderOf(target.path) + "/.ombrel-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd >= 0)
         return replaceThroughTempFile(fd, temp, target, bytes);
     const int error = errno;
