@@ -1,13 +1,16 @@
 // Saving the picture as a BMP file.
 #include "OmbrelFrm.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdint>
-#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
-#include <wx/file.h>
 #include <wx/filedlg.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -46,41 +49,190 @@ void zeroRowPadding(std::vector<unsigned char>& bmp) {
     }
 }
 
-// Permissions for the written file: those of the file it replaces, else the
-// usual ones for a new file.
-mode_t permissionsFor(const wxString& path) {
-    struct stat existing;
-    if (::stat(path.fn_str(), &existing) == 0)
-        return existing.st_mode & 07777;
+// The picture as the bytes of a BMP file, encoded in memory.
+bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
+    wxLogNull quiet; // a failure here is reported once, by the caller
+    wxMemoryOutputStream encoded;
+    if (!picture.ConvertToImage().SaveFile(encoded, wxBITMAP_TYPE_BMP))
+        return false;
+    bytes.resize(encoded.GetLength());
+    encoded.CopyTo(bytes.data(), bytes.size());
+    zeroRowPadding(bytes);
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows symbolic links, also a chain of them, to the path they end at; that
+// file need not exist yet. 0, or the error that stopped the search.
+int followLinks(std::string& path) {
+    constexpr int maxLinks = 40; // as many as the system follows in one path
+    for (int followed = 0; followed <= maxLinks; ++followed) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return 0;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), link, sizeof link);
+        if (length < 0)
+            return errno;
+        if (static_cast<size_t>(length) == sizeof link)
+            return ENAMETOOLONG;
+        const std::string destination(link, length);
+        // A relative link is relative to the folder the link is in.
+        const bool absolute = !destination.empty() && destination[0] == '/';
+        path = absolute ? destination : folderOf(path) + "/" + destination;
+    }
+    return ELOOP;
+}
+
+// The file a save writes: where the chosen path leads, and what is there now.
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat info {};
+};
+
+// Finds the file to write, and refuses what must not be written over: a
+// folder, anything but a plain file, and a file the process may not write.
+int findTarget(const std::string& chosen, Target& target) {
+    target.path = chosen;
+    if (const int error = followLinks(target.path))
+        return error;
+    if (::lstat(target.path.c_str(), &target.info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    target.exists = true;
+    if (S_ISDIR(target.info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(target.info.st_mode))
+        return ENOTSUP; // a device or pipe would be replaced or fed, not saved
+    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}
+
+int writeAll(int fd, const std::vector<unsigned char>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        done += static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+// A rename is only durable once the folder that holds it is on disk too.
+int syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0; // a folder the process may not read cannot be flushed; the rename stands
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
 
+// The written file takes the permissions of the file it replaces, and its owner
+// and group where the process may set them, else what a new file gets.
+int takeProperties(int fd, const Target& target) {
+    if (!target.exists)
+        return ::fchmod(fd, newFileMode()) == 0 ? 0 : errno;
+    // Ownership first: changing it may clear the set-id bits. Only root may
+    // give a file away; failing that, perhaps the group can stay. When neither
+    // is allowed the file becomes this user's, which is no reason to fail.
+    if (::fchown(fd, target.info.st_uid, target.info.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
+    }
+    return ::fchmod(fd, target.info.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// Writes a complete file under a temporary name and renames it over the
+// target, which is never seen half-written. The temporary file goes in either
+// case.
+int replaceThroughTempFile(int fd, const std::string& temp, const Target& target,
+                           const std::vector<unsigned char>& bytes) {
+    int error = writeAll(fd, bytes);
+    if (!error)
+        error = takeProperties(fd, target);
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), target.path.c_str()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return syncFolder(folderOf(target.path));
+}
+
+// Writes over the existing file itself, for a folder that takes no new files.
+// Everything that can be checked beforehand is, so the file is only touched
+// when the disk should take the whole picture.
+int writeInPlace(const Target& target, const std::vector<unsigned char>& bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        bytes.size() > limit.rlim_cur)
+        return EFBIG;
+    const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    // Claims the space first; a file system that cannot do that writes anyway.
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        error = errno;
+    if (!error)
+        error = writeAll(fd, bytes);
+    if (!error && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+int writeTarget(const Target& target, const std::vector<unsigned char>& bytes) {
+    std::string temp = folderOf(target.path) + "/.ombrel-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0)
+        return replaceThroughTempFile(fd, temp, target, bytes);
+    const int error = errno;
+    const bool folderRefuses = error == EACCES || error == EPERM;
+    return target.exists && folderRefuses ? writeInPlace(target, bytes) : error;
+}
+
 } // namespace
 
-// The file appears under its name only once it is complete: it is written
-// beside the target under a temporary name and renamed over it, so a failed
-// write leaves an existing file of that name as it was and leaves no rest.
+// The file the chosen path leads to (through symbolic links) is replaced in
+// one step where its folder allows a temporary file beside it, else written
+// in place; a file the process may not write is left alone. Success is only
+// reported once the file is on disk.
 bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
-    wxMemoryOutputStream encoded;
-    if (!picture.ConvertToImage().SaveFile(encoded, wxBITMAP_TYPE_BMP))
-        return false;
-    std::vector<unsigned char> bytes(encoded.GetLength());
-    encoded.CopyTo(bytes.data(), bytes.size());
-    zeroRowPadding(bytes);
-
-    wxFile temp;
-    const wxString tempPath =
-        wxFileName::CreateTempFileName(wxFileName(path).GetPathWithSep() + ".ombrel", &temp);
-    if (tempPath.empty())
-        return false;
-    const bool written = temp.Write(bytes.data(), bytes.size()) == bytes.size() && temp.Close() &&
-                         ::chmod(tempPath.fn_str(), permissionsFor(path)) == 0;
-    if (!written || ::rename(tempPath.fn_str(), path.fn_str()) != 0) {
-        wxLogSysError("Cannot save the picture to \"%s\"", path);
-        temp.Close();
-        wxRemoveFile(tempPath);
+    std::vector<unsigned char> bytes;
+    Target target;
+    int error = encodeBmp(picture, bytes) ? 0 : ENOMEM;
+    if (!error)
+        error = findTarget(std::string(path.fn_str()), target);
+    if (!error)
+        error = writeTarget(target, bytes);
+    if (error) {
+        wxLogError("%s", wxString::Format("Could not save the picture to \"%s\": %s", path,
+                                          wxSysErrorMsgStr(error)));
         return false;
     }
     return true;

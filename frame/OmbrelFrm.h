@@ -162,5 +162,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// Writes the picture as a BMP file; false (and the file untouched) on failure.
+// Writes the picture as a BMP file to path, or to the file its symbolic links
+// lead to. On failure it logs one error, "Could not save the picture to
+// "<path>": <reason>", leaves an existing file untouched and returns false.
 bool writeBmpFile(const wxBitmap& picture, const wxString& path);

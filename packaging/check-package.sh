@@ -75,12 +75,16 @@ check_install() {
     # Desktop entry.
     local desktop="$prefix/share/applications/$app_id.desktop"
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+    # Not even a hint (such as a category that wants its main category beside it).
+    local remarks
+    remarks=$(desktop-file-validate "$desktop" 2>&1)
+    [ -z "$remarks" ] || fail "desktop-file-validate remarks on $desktop: $remarks"
     [ "$(desktop_value Name "$desktop")" = Ombrel ] || fail "desktop entry: Name is not Ombrel"
     [ "$(desktop_value Exec "$desktop")" = ombrel ] || fail "desktop entry: Exec is not ombrel"
     [ "$(desktop_value Icon "$desktop")" = "$app_id" ] || fail "desktop entry: Icon is not $app_id"
     [ "$(desktop_value Type "$desktop")" = Application ] || fail "desktop entry: Type is not Application"
-    [ "$(desktop_value Categories "$desktop")" = "Graphics;VectorGraphics;" ] ||
-        fail "desktop entry: Categories is not Graphics;VectorGraphics;"
+    [ "$(desktop_value Categories "$desktop")" = "Graphics;2DGraphics;VectorGraphics;" ] ||
+        fail "desktop entry: Categories is not Graphics;2DGraphics;VectorGraphics;"
     [ -n "$(desktop_value Comment "$desktop")" ] || fail "desktop entry: no Comment"
     # The validator is strict enough to notice a broken entry.
     grep -v '^Name=' "$desktop" >"$scratch/broken.desktop"

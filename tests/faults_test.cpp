@@ -420,7 +420,11 @@ TEST_P(FailedSave, ReportsTheErrorAndChangesNothing) {
         ui.command(1007);
         EXPECT_FALSE(wxFileName::FileExists(chosenDir + "/a.bmp"));
         c.restore(chosenDir);
-        EXPECT_FALSE(log.reports.empty()) << "the failure was reported nowhere";
+        // Once, naming the chosen file.
+        EXPECT_EQ(log.reports.size(), 1u) << log.text();
+        EXPECT_TRUE(
+            log.text().StartsWith("Could not save the picture to \"" + chosenDir + "/a.bmp\": "))
+            << log.text();
     }
     EXPECT_EQ(dialogs.fileDialogsShown, 1);
     EXPECT_EQ(statusText(ui), "Saving...");

@@ -312,4 +312,36 @@ TEST_F(SaveThroughTheMenu, TheFileGoesWhereTheTypedPathSays) {
     EXPECT_TRUE(screenShows(bmp.pixels));
 }
 
+// A name chosen in the real dialog that is a symbolic link: the file it
+// leads to gets the picture, and the link stays a link.
+TEST_F(SaveThroughTheMenu, SavingOverALinkWritesTheFileItLeadsTo) {
+    if (ranElsewhere)
+        return;
+    const wxString real = target.path + "/real.bmp", link = working.path + "/link.bmp";
+    {
+        FILE* f = fopen(real.utf8_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("the previous picture", f);
+        fclose(f);
+    }
+    ASSERT_EQ(symlink(real.utf8_str(), link.utf8_str()), 0);
+    drawLine({60, 40}, {400, 250});
+    saveAs(link);
+    ASSERT_FALSE(HasFatalFailure());
+    BmpFile bmp;
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 10000;
+    do {
+        pause(50);
+        bmp = readBmpFile(real);
+    } while (!bmp.ok && wxGetLocalTimeMillis() < deadline);
+    ASSERT_TRUE(bmp.ok) << bmp.error;
+    EXPECT_TRUE(screenShows(bmp.pixels));
+    char destination[4096] = {};
+    ASSERT_GT(readlink(link.utf8_str(), destination, sizeof destination - 1), 0)
+        << "the link is gone";
+    EXPECT_EQ(std::string(destination), real.utf8_string());
+    EXPECT_EQ(working.entries(), std::vector<wxString>{link});
+    EXPECT_EQ(target.entries(), std::vector<wxString>{real});
+}
+
 } // namespace

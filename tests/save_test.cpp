@@ -31,25 +31,6 @@ std::string fileText(const wxString& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Lowers the largest file this process may write while it lives: writes past
-// the limit fail, even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit lowered = saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-};
-
 wxString statusText(FrameDriver& ui) {
     return ui->SB->GetStatusText(0);
 }
@@ -239,7 +220,11 @@ TEST(Save, AFailedWriteWritesNothingAndReportsNoSuccess) {
     FrameDriver::pump();
     EXPECT_EQ(statusText(ui), "Saving...");
     EXPECT_TRUE(wxDirExists(chosen));
-    EXPECT_GE(log.errorCount(), 1) << log.text();
+    // One message, in the user's terms: the chosen file and the real cause.
+    ASSERT_EQ(log.reports.size(), 1u) << log.text();
+    EXPECT_EQ(log.reports[0].level, wxLOG_Error);
+    EXPECT_EQ(log.reports[0].message,
+              "Could not save the picture to \"" + chosen + "\": Is a directory");
     // Nothing is left beside the folder: no picture, no temporary file.
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -295,6 +280,14 @@ TEST(WriteBmpFile, WritesThePictureOrFailsLeavingTheFileAlone) {
         EXPECT_FALSE(writeBmpFile(picture, dir.file("old.bmp")));
     }
     EXPECT_EQ(fileText(dir.file("old.bmp")), "old");
+    // One message for each failure, each with the system's words for its cause.
+    EXPECT_EQ(log.text(), "Could not save the picture to \"" + dir.path +
+                              "/missing/ok.bmp\": No such file or directory\n"
+                              "Could not save the picture to \"" +
+                              dir.path +
+                              "/ok.bmp/inside.bmp\": Not a directory\n"
+                              "Could not save the picture to \"" +
+                              dir.path + "/old.bmp\": File too large\n");
     EXPECT_EQ(dir.entries(), (std::vector<wxString>{dir.file("ok.bmp"), dir.file("old.bmp")}));
 }
 
