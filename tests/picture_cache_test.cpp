@@ -316,6 +316,14 @@ protected:
         ui->paint(true);
     }
 
+    // Grabs shape `index` by its middle anchor, in edit mode; where it was grabbed.
+    Point grab(int index) {
+        const Point middle = ui->arrObj[index]->middleAnchor();
+        ui.move(middle.x, middle.y, Button::Left);
+        EXPECT_EQ(OmbrelFrm::selObj, index);
+        return middle;
+    }
+
     // The reference rendering's own paints are not counted.
     void expectExact(const char* when) {
         const int counted = paints;
@@ -405,10 +413,8 @@ TEST_F(CountedDrawing, HoveringInEditModePaintsNothingAndShowsNothing) {
 TEST_F(CountedDrawing, GrabbingAndLettingGoShowNothing) {
     add(30, StyleSolid);
     ui.toggleEditMode();
-    const Point middle = ui->arrObj[12]->middleAnchor();
     const long before = ui->paintspace->updates();
-    ui.move(middle.x, middle.y, Button::Left);
-    ASSERT_EQ(OmbrelFrm::selObj, 12);
+    const Point middle = grab(12);
     EXPECT_EQ(ui->paintspace->updates(), before) << "the grab";
     ui.move(middle.x, middle.y, Button::None);
     EXPECT_EQ(ui->paintspace->updates(), before) << "letting go";
@@ -419,8 +425,7 @@ TEST_F(CountedDrawing, AMoveShowsOnlyWhereTheShapeWasAndIs) {
     ui.toggleEditMode();
     Object* shape = ui->arrObj[12];
     const wxRect was = shape->paintedBounds();
-    const Point middle = shape->middleAnchor();
-    ui.move(middle.x, middle.y, Button::Left);
+    const Point middle = grab(12);
     const long before = ui->paintspace->updates();
     ui.move(middle.x + 9, middle.y + 4, Button::Left);
     EXPECT_EQ(ui->paintspace->updates(), before + 1);
@@ -435,8 +440,7 @@ TEST_F(CountedDrawing, PicturesKeptStayFewDuringADragAndAtRest) {
     // and a scratch picture for the half-covered squares.
     add(40, StyleCrossHatch);
     ui.toggleEditMode();
-    const Point middle = ui->arrObj[5]->middleAnchor();
-    ui.move(middle.x, middle.y, Button::Left);
+    const Point middle = grab(5);
     for (int i = 1; i <= 6; ++i)
         ui.move(middle.x + 25 * i, middle.y + 18 * i, Button::Left);
     EXPECT_LE(ui->pictureCache().mostPicturesKept(), 4);
