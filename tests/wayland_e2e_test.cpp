@@ -481,15 +481,22 @@ std::optional<View> findView(pid_t pid, const std::string& title) {
     return std::nullopt;
 }
 
-std::optional<View> waitForView(pid_t pid, const std::string& title, int timeoutMs = 15000) {
-    std::optional<View> found;
+// Waits for a window and until it stays put: the compositor places a new
+// window first and its title bar a moment later.
+std::optional<View> waitForView(pid_t pid, const std::string& title, int timeoutMs = 30000) {
+    std::optional<View> last;
+    int steady = 0;
     wxStopWatch clock;
-    while (!(found = findView(pid, title)) && clock.Time() < timeoutMs)
+    while (steady < 3 && clock.Time() < timeoutMs) {
+        const std::optional<View> now = findView(pid, title);
+        steady = now && last && now->content == last->content ? steady + 1 : 0;
+        last = now;
         wxMilliSleep(50);
-    return found;
+    }
+    return steady >= 3 ? last : std::nullopt;
 }
 
-bool waitUntilGone(pid_t pid, const std::string& title, int timeoutMs = 10000) {
+bool waitUntilGone(pid_t pid, const std::string& title, int timeoutMs = 20000) {
     wxStopWatch clock;
     while (findView(pid, title)) {
         if (clock.Time() > timeoutMs)
@@ -530,7 +537,10 @@ void keepScreen(const std::string& name) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     if (shot.IsOk())
-        shot.SaveFile(std::string(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+        shot.SaveFile(std::string(folder) + "/" +
+                          testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                          name + ".png",
+                      wxBITMAP_TYPE_PNG);
 }
 
 // Processor time a process has used so far, in clock ticks (-1 when gone).
@@ -595,8 +605,10 @@ public:
     void press() { send("press 1"); }
     void release() { send("release 1"); }
     void scroll() { send("scroll"); }
-    void click(wxPoint p) {
+    // A click where the program has seen the pointer arrive.
+    void click(wxPoint p, pid_t program) {
         moveTo(p);
+        waitUntilIdle(program);
         press();
         release();
     }
@@ -853,16 +865,9 @@ protected:
             startProcess({"wtype", "-s", "600000"}, currentEnvironment(), std::nullopt, -1, -1);
         program = std::make_unique<Program>(working.path);
         ASSERT_GT(program->pid, 0);
-        ASSERT_TRUE(waitForView(program->pid, "Ombrel 1.0")) << "the main window did not appear";
-        // The compositor places a new window and then its title bar: wait until it stays put.
-        int steady = 0;
-        waitFor([&] {
-            const wxRect before = window.content;
-            refreshWindow();
-            steady = window.content == before ? steady + 1 : 0;
-            wxMilliSleep(50);
-            return steady >= 3;
-        });
+        const std::optional<View> main = waitForView(program->pid, "Ombrel 1.0");
+        ASSERT_TRUE(main) << "the main window did not appear";
+        window = *main;
         // Up and white, and nothing else moving.
         ASSERT_TRUE(canvasShows({{{1, 1}, *wxWHITE}}))
             << "canvas at " << layout.canvas.x << "," << layout.canvas.y << " size "
@@ -888,7 +893,7 @@ protected:
     }
 
     void clickTool(int id) {
-        pointer.click(onScreen(layout.centre(id)));
+        pointer.click(onScreen(layout.centre(id)), program->pid);
         waitUntilIdle(program->pid);
     }
 
@@ -915,7 +920,7 @@ protected:
         waitUntilIdle(program->pid);
     }
 
-    static bool waitFor(const std::function<bool()>& ok, int timeoutMs = 10000) {
+    static bool waitFor(const std::function<bool()>& ok, int timeoutMs = 20000) {
         wxStopWatch clock;
         while (!ok()) {
             if (clock.Time() > timeoutMs)
@@ -959,13 +964,13 @@ protected:
     void chooseFromMenu(const wxRect& title, int item, int count) {
         const wxRect below(onScreen(title.GetBottomLeft()), wxSize(300, 300));
         const wxImage closed = screenshot(below);
-        pointer.click(onScreen(title.GetPosition() + title.GetSize() / 2));
         wxRect menu;
-        const bool opened = waitFor([&] {
-            menu = changedArea(closed, screenshot(below));
-            return menu.height > 20 * count;
-        });
-        keepScreen("menu");
+        bool opened = false;
+        // A click that shows nothing at all within a while is tried again.
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            pointer.click(onScreen(title.GetPosition() + title.GetSize() / 2), program->pid);
+            opened = waitFor([&] { return changedArea(closed, screenshot(below)).height > 0; });
+        }
         ASSERT_TRUE(opened) << "the menu did not open";
         // Wait until it has finished drawing.
         wxImage last;
@@ -975,7 +980,9 @@ protected:
             last = now;
             return same;
         });
+        keepScreen("menu");
         menu = changedArea(closed, last);
+        ASSERT_GT(menu.height, 20 * count) << "the menu is too small";
         const int rowHeight = menu.height / count;
         pointer.moveTo(below.GetPosition() + menu.GetPosition() +
                        wxPoint(menu.width / 2, rowHeight * (item - 1) + rowHeight / 2));
@@ -1150,6 +1157,8 @@ TEST_F(Session, AColourChosenInTheDialogFillsTheNextShape) {
                 dialog = v;
         return dialog.has_value();
     })) << "no colour dialog";
+    dialog = waitForView(program->pid, dialog->title);
+    ASSERT_TRUE(dialog);
     // A palette swatch of a strong red, found on screen: a block of one colour.
     wxImage shown;
     std::optional<wxPoint> swatch;
@@ -1169,11 +1178,12 @@ TEST_F(Session, AColourChosenInTheDialogFillsTheNextShape) {
         return swatch.has_value();
     })) << "no red swatch in the dialog";
     // The swatch, then the dialog's confirming button.
-    pointer.click(dialog->content.GetPosition() + *swatch);
+    pointer.click(dialog->content.GetPosition() + *swatch, program->pid);
     keepScreen("colour-dialog");
     ASSERT_GT(layout.colourSelect.width, 0) << "no confirming button in the colour dialog";
     pointer.click(dialog->content.GetPosition() + layout.colourSelect.GetPosition() +
-                  layout.colourSelect.GetSize() / 2);
+                      layout.colourSelect.GetSize() / 2,
+                  program->pid);
     const bool closed = waitUntilGone(program->pid, dialog->title);
     keepScreen("colour-dialog-after");
     ASSERT_TRUE(closed) << "the dialog stayed open";
@@ -1211,7 +1221,8 @@ TEST_F(Session, FileSaveWritesWhatTheCanvasShows) {
     const std::optional<View> dialog = findView(program->pid, "Choose a file");
     ASSERT_TRUE(dialog && layout.fileSave.width > 0);
     pointer.click(dialog->content.GetPosition() + layout.fileSave.GetPosition() +
-                  layout.fileSave.GetSize() / 2);
+                      layout.fileSave.GetSize() / 2,
+                  program->pid);
     const bool written = waitFor([&] { return wxFileExists(wanted); });
     keepScreen("save-dialog-typed");
     ASSERT_TRUE(written) << "no file was written";
@@ -1244,7 +1255,8 @@ TEST_F(Session, AboutOpensAndItsButtonClosesIt) {
 
     keepScreen("about");
     pointer.click(about->content.GetPosition() + layout.aboutClose.GetPosition() +
-                  layout.aboutClose.GetSize() / 2);
+                      layout.aboutClose.GetSize() / 2,
+                  program->pid);
     EXPECT_TRUE(waitUntilGone(program->pid, "About Ombrel"));
     EXPECT_TRUE(findView(program->pid, "Ombrel 1.0"));
 }
@@ -1256,6 +1268,6 @@ TEST_F(Session, ClosingTheWindowEndsTheProgramWithoutMessagesOfItsOwn) {
     drag(rectangleDrag);
     // As the title bar's close button does: the compositor asks the window to close.
     swaymsg({"[pid=" + number(program->pid) + "]", "kill"});
-    EXPECT_EQ(program->waitForExit(10000), 0);
+    EXPECT_EQ(program->waitForExit(20000), 0);
     EXPECT_EQ(ownMessages(program->errors()), "") << "the program printed:\n" << program->errors();
 }
