@@ -29,6 +29,7 @@
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/colordlg.h>
+#include <wx/dir.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/imagpng.h>
@@ -295,12 +296,12 @@ struct Finished {
 };
 
 Finished runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                  int timeoutMs = 20000) {
+                  int timeoutMs = 20000, const std::string& directory = "") {
     Finished result;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return result;
-    const pid_t pid = startProcess(argv, env, std::nullopt, -1, fds[1]);
+    const pid_t pid = startProcess(argv, env, std::nullopt, -1, fds[1], directory);
     close(fds[1]);
     wxStopWatch clock;
     for (;;) {
@@ -419,24 +420,34 @@ private:
 
 // Runs the current test again in a child process whose toolkit talks to the
 // compositor, and makes the child's outcome the test's.
-void runUnderSway(const Sway& sway) {
+void runUnderCompositor(const std::string& compositor, std::vector<std::string> changes,
+                        const std::string& compositorLog) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
     ScratchDir runtime; // the test's and the program's own, as root
-    std::vector<std::string> changes = sway.environment();
     changes.insert(changes.end(), {"GDK_BACKEND=wayland", "OMBREL_UNDER_WAYLAND=1",
                                    "XDG_RUNTIME_DIR=" + runtime.path.utf8_string()});
     const Finished run = runToEnd({"/proc/self/exe", "--gtest_filter=" + name, "--gtest_color=no"},
                                   environmentWith(currentEnvironment(), changes), 240000);
     const bool passed =
         run.status == 0 && run.output.find("[  PASSED  ] 1 test.") != std::string::npos;
-    EXPECT_TRUE(passed) << name << " under sway (status " << run.status << "):\n"
-                        << run.output << "\n--- sway's log:\n"
-                        << sway.messages();
+    EXPECT_TRUE(passed) << name << " under " << compositor << " (status " << run.status << "):\n"
+                        << run.output << "\n--- " << compositor << "'s log:\n"
+                        << compositorLog;
 }
 
 // ---------------------------------------------------------------------------
 // In the child: the compositor's windows and screen.
+
+bool waitFor(const std::function<bool()>& ok, int timeoutMs = 20000) {
+    wxStopWatch clock;
+    while (!ok()) {
+        if (clock.Time() > timeoutMs)
+            return false;
+        wxMilliSleep(20);
+    }
+    return true;
+}
 
 Finished swaymsg(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"swaymsg", "-s", std::getenv("SWAYSOCK")};
@@ -851,7 +862,7 @@ protected:
                 FAIL() << sway.problem;
             if (!sway.started())
                 GTEST_SKIP() << "no headless Wayland compositor: " << sway.problem;
-            runUnderSway(sway);
+            runUnderCompositor("sway", sway.environment(), sway.messages());
             return;
         }
         ASSERT_FALSE(working.path.empty());
@@ -918,16 +929,6 @@ protected:
         pointer.release();
         pointer.moveTo(canvasOnScreen(points.back() + wxPoint(0, 4)));
         waitUntilIdle(program->pid);
-    }
-
-    static bool waitFor(const std::function<bool()>& ok, int timeoutMs = 20000) {
-        wxStopWatch clock;
-        while (!ok()) {
-            if (clock.Time() > timeoutMs)
-                return false;
-            wxMilliSleep(20);
-        }
-        return true;
     }
 
     // Waits until the canvas on screen shows every expected colour.
@@ -1046,19 +1047,10 @@ int coloursIn(const wxImage& image) {
     return int(seen.size());
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------
-
-TEST_F(Session, TheWindowIs800By600AndShowsEveryToolbarItem) {
-    if (ranInParent)
-        return;
-    EXPECT_EQ(window.content.GetSize(), wxSize(800, 600));
-
-    // Every item lies inside the window, and something is drawn there (an
-    // item GTK drops for want of room leaves plain toolbar background).
-    const wxImage bar = screenshot(window.content);
-    ASSERT_TRUE(bar.IsOk());
+// Every toolbar item lies inside the window's content and something is drawn
+// there (an item GTK drops for want of room leaves plain toolbar background);
+// the last one, the Round spin control, has a + button like the Pen width one.
+void expectEveryToolbarItemShown(const wxImage& bar, const Layout& layout) {
     int items = 0;
     for (size_t i = 0; i < layout.toolbarItems.size(); ++i) {
         if (layout.isSeparator[i])
@@ -1072,8 +1064,6 @@ TEST_F(Session, TheWindowIs800By600AndShowsEveryToolbarItem) {
     }
     EXPECT_EQ(items, 17);
 
-    // The last one is the Round spin control: the middle of its + button looks
-    // exactly like the Pen width control's.
     const wxRect round = layout.byId.at(1061), pen = layout.byId.at(1050);
     ASSERT_EQ(round.GetSize(), pen.GetSize());
     const auto plusButton = [&](const wxRect& spin) {
@@ -1081,6 +1071,20 @@ TEST_F(Session, TheWindowIs800By600AndShowsEveryToolbarItem) {
     };
     EXPECT_TRUE(samePixels(plusButton(round), plusButton(pen)));
     EXPECT_GE(coloursIn(plusButton(round)), 2);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TEST_F(Session, TheWindowIs800By600AndShowsEveryToolbarItem) {
+    if (ranInParent)
+        return;
+    EXPECT_EQ(window.content.GetSize(), wxSize(800, 600));
+
+    const wxImage content = screenshot(window.content);
+    ASSERT_TRUE(content.IsOk());
+    expectEveryToolbarItemShown(content, layout);
 }
 
 TEST_F(Session, DrawsARectangleAndACircleAndEditsThemByTheirAnchors) {
@@ -1270,4 +1274,160 @@ TEST_F(Session, ClosingTheWindowEndsTheProgramWithoutMessagesOfItsOwn) {
     swaymsg({"[pid=" + number(program->pid) + "]", "kill"});
     EXPECT_EQ(program->waitForExit(20000), 0);
     EXPECT_EQ(ownMessages(program->errors()), "") << "the program printed:\n" << program->errors();
+}
+
+// ---------------------------------------------------------------------------
+// Client-side decorations: under weston GTK draws the title bar and the
+// shadow itself. Weston offers no way to move a pointer, so this test only
+// looks: at the main window (its screenshot) and at an About window of its own.
+
+namespace {
+
+// A headless weston with its desktop shell; `shots` is the folder for screenshots.
+class Weston {
+public:
+    Weston() {
+        if (runtime.path.empty() || shots.path.empty()) {
+            problem = "no scratch directory";
+            return;
+        }
+        const std::string dir = runtime.path.utf8_string();
+        const int log = open((dir + "/weston.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        pid = startProcess(
+            {"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=ombrel-weston",
+             "--width=1280", "--height=1024", "--shell=desktop-shell.so", "--debug",
+             "--idle-time=0"},
+            {"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir, "PATH=/usr/local/bin:/usr/bin:/bin"},
+            std::nullopt, -1, log, shots.path.utf8_string());
+        close(log);
+        const std::string socket = dir + "/ombrel-weston";
+        wxStopWatch clock;
+        while (clock.Time() < 15000 && !wxFileExists(socket) && !wxDirExists(socket)) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                break;
+            }
+            struct stat info {};
+            if (stat(socket.c_str(), &info) == 0)
+                break;
+            wxMilliSleep(20);
+        }
+        struct stat info {};
+        if (pid > 0 && stat(socket.c_str(), &info) == 0)
+            display = socket;
+        else
+            problem = "weston did not start:\n" + messages();
+    }
+    ~Weston() { endProcess(pid); }
+    Weston(const Weston&) = delete;
+    Weston& operator=(const Weston&) = delete;
+
+    bool started() const { return problem.empty(); }
+    std::string messages() const {
+        std::ifstream file((runtime.path + "/weston.log").utf8_string());
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> environment() const {
+        return {"WAYLAND_DISPLAY=" + display, "OMBREL_WESTON_SHOTS=" + shots.path.utf8_string()};
+    }
+
+    std::string problem;
+
+private:
+    ScratchDir runtime, shots;
+    pid_t pid = -1;
+    std::string display;
+};
+
+// The whole output, through weston's own screenshooter.
+wxImage westonScreenshot() {
+    const wxString folder = std::getenv("OMBREL_WESTON_SHOTS");
+    // It writes its picture into its working folder.
+    const Finished run =
+        runToEnd({"weston-screenshooter"}, currentEnvironment(), 10000, folder.utf8_string());
+    if (run.status != 0) {
+        ADD_FAILURE() << "weston-screenshooter: " << run.output;
+        return wxImage();
+    }
+    wxArrayString files;
+    wxStopWatch clock;
+    while (files.empty() && clock.Time() < 5000) {
+        wxDir::GetAllFiles(folder, &files, "wayland-screenshot*.png", wxDIR_FILES);
+        wxMilliSleep(20);
+    }
+    if (files.empty())
+        return wxImage();
+    wxMilliSleep(100); // written in full
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage shot(files[0], wxBITMAP_TYPE_PNG);
+    for (const wxString& file : files)
+        wxRemoveFile(file);
+    return shot;
+}
+
+// The tallest rectangle of pure white on the screen: rows whose longest white
+// run starts and ends at the same columns.
+wxRect whiteArea(const wxImage& shot) {
+    wxRect best, current;
+    for (int y = 0; y < shot.GetHeight(); ++y) {
+        int start = 0, length = 0;
+        for (int x = 0, run = 0; x < shot.GetWidth(); ++x) {
+            run = pixelAt(shot, x, y) == *wxWHITE ? run + 1 : 0;
+            if (run > length) {
+                length = run;
+                start = x - run + 1;
+            }
+        }
+        if (length >= 300 && current.height > 0 && current.x == start && current.width == length)
+            ++current.height;
+        else
+            current = length >= 300 ? wxRect(start, y, length, 1) : wxRect();
+        if (current.height > best.height)
+            best = current;
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(Weston, WithDecorationsDrawnByTheProgramTheWindowsKeepTheirSize) {
+    if (!std::getenv("OMBREL_UNDER_WAYLAND")) {
+        Weston weston;
+        if (!weston.started() && std::getenv("OMBREL_REQUIRE_WAYLAND"))
+            FAIL() << weston.problem;
+        if (!weston.started())
+            GTEST_SKIP() << "no headless Wayland compositor: " << weston.problem;
+        runUnderCompositor("weston", weston.environment(), weston.messages());
+        return;
+    }
+    // GTK counted the decorations' invisible shadow in the window's size: the
+    // About window's content shrank to 218x29, its button out of reach.
+    const Layout layout = measureLayout();
+    ASSERT_EQ(layout.toolbarItems.size(), 23u);
+    EXPECT_EQ(layout.aboutSize, wxSize(320, 207));
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), layout.aboutSize).Contains(layout.aboutClose));
+
+    // The main window's content (the canvas is the white area on screen) is
+    // 800x600, with every toolbar item in it.
+    ScratchDir working;
+    Program program(working.path);
+    ASSERT_GT(program.pid, 0);
+    wxImage shot;
+    wxRect canvas;
+    ASSERT_TRUE(waitFor([&] {
+        shot = westonScreenshot();
+        canvas = shot.IsOk() ? whiteArea(shot) : wxRect();
+        if (std::getenv("OMBREL_WAYLAND_SHOTS") && shot.IsOk())
+            shot.SaveFile(std::string(std::getenv("OMBREL_WAYLAND_SHOTS")) + "/weston.png",
+                          wxBITMAP_TYPE_PNG);
+        return canvas.height > 300 && canvas.width == layout.canvas.width;
+    })) << "no canvas of "
+        << layout.canvas.width << " pixels; the widest white area is " << canvas.width << "x"
+        << canvas.height;
+    EXPECT_EQ(canvas.GetSize(), layout.canvas.GetSize());
+    EXPECT_EQ(layout.canvas.width, 800);
+    const wxRect content(canvas.GetPosition() - layout.canvas.GetPosition(), wxSize(800, 600));
+    ASSERT_TRUE(wxRect(wxPoint(0, 0), shot.GetSize()).Contains(content));
+    expectEveryToolbarItemShown(shot.GetSubImage(content), layout);
 }
