@@ -108,7 +108,7 @@ private:
         for (++at; at < s.size() && s[at] != '"'; ++at) {
             if (s[at] == '\\' && ++at < s.size()) {
                 const char c = s[at];
-                if (c == 'u') { // not needed here: kept as a placeholder
+                if (c == 'u') { // titles here are plain ASCII: a stand-in will do
                     out += '?';
                     at += 4;
                 } else
@@ -831,15 +831,17 @@ private:
     wxString scratch;
 };
 
-// The lines of the program's stderr that GTK did not print.
+// The lines of the program's stderr that the GLib-based libraries under it
+// did not print: theirs read "(ombrel:PID): Domain-LEVEL **: ...", like GTK's
+// "gdk_seat_get_keyboard" complaint on a seat without a keyboard, or dconf's
+// when the file dialog finds no session bus to keep its settings.
 std::string ownMessages(const std::string& errors) {
     std::istringstream lines(errors);
     std::string own;
     for (std::string line; std::getline(lines, line);) {
-        const bool gtks = line.empty() || line.find("Gdk-CRITICAL") != std::string::npos ||
-                          line.find("Gtk-") != std::string::npos ||
-                          line.find("GLib-") != std::string::npos;
-        if (!gtks)
+        const bool glibs =
+            line.empty() || (line[0] == '(' && line.find(" **: ") != std::string::npos);
+        if (!glibs)
             own += line + "\n";
     }
     return own;
@@ -968,8 +970,10 @@ protected:
         wxRect menu;
         bool opened = false;
         // A click that shows nothing at all within a while is tried again.
+        wxStopWatch sinceOpened;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
             pointer.click(onScreen(title.GetPosition() + title.GetSize() / 2), program->pid);
+            sinceOpened.Start();
             opened = waitFor([&] { return changedArea(closed, screenshot(below)).height > 0; });
         }
         ASSERT_TRUE(opened) << "the menu did not open";
@@ -988,6 +992,10 @@ protected:
         pointer.moveTo(below.GetPosition() + menu.GetPosition() +
                        wxPoint(menu.width / 2, rowHeight * (item - 1) + rowHeight / 2));
         waitUntilIdle(program->pid);
+        // GTK ignores a click on a menu item within half a second of the
+        // click that opened the menu (it takes it for the end of that click).
+        while (sinceOpened.Time() < 700)
+            wxMilliSleep(20);
         pointer.press();
         pointer.release();
     }
@@ -1008,7 +1016,12 @@ protected:
         return right < 0 ? wxRect() : wxRect(left, top, right - left + 1, bottom - top + 1);
     }
 
+    // Whatever the test did, the program printed nothing of its own.
     void TearDown() override {
+        if (program && !ranInParent) {
+            EXPECT_EQ(ownMessages(program->errors()), "") << "the program printed:\n"
+                                                          << program->errors();
+        }
         program.reset();
         endProcess(keyboard, 100);
     }
@@ -1265,7 +1278,7 @@ TEST_F(Session, AboutOpensAndItsButtonClosesIt) {
     EXPECT_TRUE(findView(program->pid, "Ombrel 1.0"));
 }
 
-TEST_F(Session, ClosingTheWindowEndsTheProgramWithoutMessagesOfItsOwn) {
+TEST_F(Session, ClosingTheWindowEndsTheProgram) {
     if (ranInParent)
         return;
     clickTool(1043);
@@ -1273,7 +1286,6 @@ TEST_F(Session, ClosingTheWindowEndsTheProgramWithoutMessagesOfItsOwn) {
     // As the title bar's close button does: the compositor asks the window to close.
     swaymsg({"[pid=" + number(program->pid) + "]", "kill"});
     EXPECT_EQ(program->waitForExit(20000), 0);
-    EXPECT_EQ(ownMessages(program->errors()), "") << "the program printed:\n" << program->errors();
 }
 
 // ---------------------------------------------------------------------------
