@@ -5,6 +5,7 @@
 #include <wx/generic/statbmpg.h>
 #include <wx/stattext.h>
 
+#include "../frame/WindowPlacement.h"
 #include "../resources/Icons.h"
 
 namespace {
@@ -38,8 +39,7 @@ wxStaticText* AboutFrm::addText(wxWindowID id, const wxString& text, wxPoint pos
 void AboutFrm::CreateGUIControls() {
     SetTitle("About Ombrel");
     SetIcon(wxNullIcon);
-    SetSize(8, 8, 320, 207);
-    Center(wxBOTH);
+    placeAndCentre(this, wxRect(8, 8, 320, 207));
 
     WxStaticBitmap1 = new wxGenericStaticBitmap(this, 1009, iconBundle(Icon::Palette),
                                                 wxPoint(17, 27), wxSize(32, 32), 0);

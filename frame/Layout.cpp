@@ -14,6 +14,7 @@
 
 #include "../resources/Icons.h"
 #include "DrawingArea.h"
+#include "WindowPlacement.h"
 
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>
@@ -70,6 +71,11 @@ wxMenu* makeMenu(std::initializer_list<MenuEntry> entries) {
 // GTK's default paddings make the toolbar's buttons, spin controls and
 // swatches so wide that the last items drop into the overflow menu of an
 // 800-pixel window; a tighter look for this toolbar keeps all of them visible.
+// The toggle's label and the spin controls' digits grow with the desktop's
+// font: GTK's fallback under a bare X server is Sans 10, but on Wayland GTK
+// reads the desktop's own (GNOME: Cantarell 11, or more with large text).
+// With these paddings and narrow separators the toolbar takes about 730
+// pixels at 10 points and still fits 800 at 14.
 void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
 #ifdef __WXGTK3__
     static GtkCssProvider* look = nullptr;
@@ -78,11 +84,12 @@ void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
         gtk_css_provider_load_from_data(
             look,
             "#ombrel-toolbar toolbutton > button { padding: 3px; }"
-            "#ombrel-toolbar button { padding-left: 4px; padding-right: 4px; }"
+            "#ombrel-toolbar button { padding-left: 3px; padding-right: 3px; }"
             "#ombrel-toolbar spinbutton button {"
-            "  padding-left: 3px; padding-right: 3px; min-width: 12px; }"
+            "  padding-left: 1px; padding-right: 1px; min-width: 12px; }"
             "#ombrel-toolbar spinbutton entry, #ombrel-toolbar entry {"
-            "  min-width: 0; padding-left: 3px; padding-right: 3px; }",
+            "  min-width: 0; padding-left: 3px; padding-right: 3px; }"
+            "#ombrel-toolbar separator { margin: 0 3px 1px 2px; }",
             -1, nullptr);
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
                                                   GTK_STYLE_PROVIDER(look),
@@ -126,8 +133,7 @@ void OmbrelFrm::CreateGUIControls() {
 
     SetTitle("Ombrel 1.0");
     SetIcon(wxNullIcon);
-    SetSize(8, 5, 800, 600);
-    Center(wxBOTH);
+    placeAndCentre(this, wxRect(8, 5, 800, 600));
 
     initStore();
     WxToolBar1->EnableTool(1036, false);
@@ -137,8 +143,8 @@ void OmbrelFrm::CreateGUIControls() {
 }
 
 void OmbrelFrm::createToolBar() {
-    WxToolBar1 = new wxToolBar(this, 1023, wxPoint(0, 0), wxSize(792, 36),
-                               wxNO_BORDER | wxTB_HORIZONTAL);
+    WxToolBar1 =
+        new wxToolBar(this, 1023, wxPoint(0, 0), wxSize(792, 36), wxNO_BORDER | wxTB_HORIZONTAL);
     wxToolBar* bar = WxToolBar1;
     addTools(bar, {{1029, "New document", Icon::NewDocument},
                    {1030, "Save to file", Icon::Save},
@@ -153,8 +159,8 @@ void OmbrelFrm::createToolBar() {
                    {1045, "Pen", Icon::Polyline}});
     bar->AddSeparator();
 
-    WxToggleButton1 = new wxToggleButton(bar, 1047, "Edit Objects", wxPoint(392, 0),
-                                         wxSize(75, 22), 0, wxDefaultValidator, "WxToggleButton1");
+    WxToggleButton1 = new wxToggleButton(bar, 1047, "Edit Objects", wxPoint(392, 0), wxSize(75, 22),
+                                         0, wxDefaultValidator, "WxToggleButton1");
     WxToggleButton1->SetToolTip("Allow edit mode");
     bar->AddControl(WxToggleButton1);
 
@@ -189,9 +195,9 @@ void OmbrelFrm::createMenuBar() {
                        "Add");
 
     auto* set = new wxMenu;
-    set->Append(1009, "Colors",
-                makeMenu({{1010, "Set Foreground", Icon::Brush},
-                          {1011, "Set Background", Icon::Brush}}));
+    set->Append(
+        1009, "Colors",
+        makeMenu({{1010, "Set Foreground", Icon::Brush}, {1011, "Set Background", Icon::Brush}}));
     set->Append(1012, "Pen style",
                 makeMenu({{1013, "Solid", std::nullopt},
                           {1062, "Dot", std::nullopt},

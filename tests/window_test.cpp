@@ -2,6 +2,7 @@
 // status bar, the starting state, and the drawing area that covers the client
 // area at every size.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/display.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
@@ -259,4 +260,56 @@ TEST(Window, GrownWindowShowsTheDrawingUpToTheLowerRightCorner) {
     ui->SetSize(640, 480);
     EXPECT_TRUE(waitForClientSize(ui, [](wxSize client) { return client.x < 800; }));
     EXPECT_TRUE(canvasCoversClientArea(ui.frame()));
+}
+
+namespace {
+
+// How many toolbar items GTK shows, and whether each lies inside the toolbar.
+struct ShownItems {
+    int shown = 0;
+    int total = 0;
+    std::string hidden; // positions of the items not shown
+};
+
+ShownItems itemsShownOn(wxToolBar* bar) {
+    ShownItems items;
+    GtkWidget* toolbar = gtk_bin_get_child(GTK_BIN(bar->GetHandle()));
+    if (!GTK_IS_TOOLBAR(toolbar))
+        return items;
+    GtkAllocation area;
+    gtk_widget_get_allocation(toolbar, &area);
+    items.total = gtk_toolbar_get_n_items(GTK_TOOLBAR(toolbar));
+    for (int i = 0; i < items.total; ++i) {
+        GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(GTK_TOOLBAR(toolbar), i));
+        GtkAllocation box;
+        gtk_widget_get_allocation(item, &box);
+        if (gtk_widget_get_child_visible(item) && box.x + box.width <= area.width)
+            ++items.shown;
+        else
+            items.hidden += " " + std::to_string(i);
+    }
+    return items;
+}
+
+} // namespace
+
+// The toggle's label and the spin controls' digits grow with the desktop's
+// font, which GTK takes from the desktop on Wayland (GNOME: Cantarell 11, with
+// large text 13.75) and falls back to Sans 10 on a bare X server.
+TEST(Window, EveryToolbarItemFitsTheWindowWithTheFontsDesktopsUse) {
+    for (const char* font :
+         {"Sans 10", "Cantarell 11", "Noto Sans 10", "Ubuntu 11", "Cantarell 13.75", "Sans 14"}) {
+        SCOPED_TRACE(font);
+        g_object_set(gtk_settings_get_default(), "gtk-font-name", font, nullptr);
+        FrameDriver ui;
+        ASSERT_TRUE(waitUntil([&] { return itemsShownOn(ui->WxToolBar1).total > 0; }));
+        ShownItems items;
+        waitUntil([&] {
+            items = itemsShownOn(ui->WxToolBar1);
+            return items.shown == items.total;
+        });
+        EXPECT_EQ(items.total, 23);
+        EXPECT_EQ(items.shown, items.total) << "not shown:" << items.hidden;
+        EXPECT_EQ(ui->GetSize(), wxSize(800, 600));
+    }
 }
