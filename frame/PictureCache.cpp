@@ -31,22 +31,21 @@ void copyWithin(wxMemoryDC& dc, const wxBitmap& source, const wxRect& area, bool
     dc.DestroyClippingRegion();
 }
 
-// A picture of the scene's size with its device pixels, or a bitmap of its own
-// when the given one does not fit.
-void fitPicture(wxBitmap& picture, const PictureCache::Scene& scene, bool alpha) {
-    const int depth = alpha ? 32 : wxBITMAP_SCREEN_DEPTH;
-    if (picture.IsOk() && picture.GetScaleFactor() == scene.scale &&
-        picture.GetLogicalSize() == scene.size && (!alpha || picture.GetDepth() == 32))
-        return;
-    // The old one goes first: a large canvas is not held twice.
-    picture = wxBitmap();
-    picture.CreateWithDIPSize(scene.size, scene.scale, depth);
-}
-
+// A picture of the scene's size, with the canvas's device pixels.
 wxBitmap newPicture(const PictureCache::Scene& scene, bool alpha) {
     wxBitmap picture;
-    fitPicture(picture, scene, alpha);
+    picture.CreateWithDIPSize(scene.size, scene.scale, alpha ? 32 : wxBITMAP_SCREEN_DEPTH);
     return picture;
+}
+
+// The canvas's picture is made anew only when it no longer fits the scene.
+void fitCanvas(wxBitmap& canvas, const PictureCache::Scene& scene) {
+    if (canvas.IsOk() && canvas.GetScaleFactor() == scene.scale &&
+        canvas.GetLogicalSize() == scene.size)
+        return;
+    // The old one goes first: a large canvas is not held twice.
+    canvas = wxBitmap();
+    canvas = newPicture(scene, false);
 }
 
 } // namespace
@@ -174,7 +173,7 @@ wxRect PictureCache::update(wxBitmap& canvas, const Scene& scene, int active) {
 
 void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
     ++counted.fullRenders;
-    fitPicture(canvas, scene, false);
+    fitCanvas(canvas, scene);
     countPictures();
     wxMemoryDC dc(canvas);
     useCrispDrawing(dc);
