@@ -195,33 +195,15 @@ private:
     pid_t pid;
 };
 
-struct Expect {
-    wxPoint at; // in canvas pixels
-    wxColour colour;
-};
-
 // Waits until the canvas on screen shows every expected colour.
 testing::AssertionResult screenShows(const Program& app, const std::vector<Expect>& expected) {
     wxImage last;
-    const bool ok = waitUntil([&] {
-        last = app.canvas();
-        for (const Expect& e : expected)
-            if (pixelAt(last, e.at.x, e.at.y) != e.colour)
-                return false;
-        return true;
-    });
-    if (ok)
+    if (waitUntil([&] {
+            last = app.canvas();
+            return showsAll(last, expected);
+        }))
         return testing::AssertionSuccess();
-    testing::AssertionResult failure = testing::AssertionFailure();
-    for (const Expect& e : expected) {
-        const wxColour c = pixelAt(last, e.at.x, e.at.y);
-        if (c != e.colour)
-            failure << "at " << e.at.x << "," << e.at.y << ": (" << int(c.Red()) << ", "
-                    << int(c.Green()) << ", " << int(c.Blue()) << ") instead of ("
-                    << int(e.colour.Red()) << ", " << int(e.colour.Green()) << ", "
-                    << int(e.colour.Blue()) << "); ";
-    }
-    return failure;
+    return mismatches(last, expected);
 }
 
 } // namespace

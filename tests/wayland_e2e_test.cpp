@@ -818,11 +818,6 @@ std::string ownMessages(const std::string& errors) {
     return own;
 }
 
-struct Expect {
-    wxPoint at; // in canvas pixels
-    wxColour colour;
-};
-
 // One session: the measured layout, the program's main window and our pointer.
 class Session : public testing::Test {
 protected:
@@ -907,29 +902,14 @@ protected:
     // Waits until the canvas on screen shows every expected colour.
     testing::AssertionResult canvasShows(const std::vector<Expect>& expected) {
         wxImage last;
-        const bool ok = waitFor([&] {
-            last = canvas();
-            if (!last.IsOk())
-                return false;
-            for (const Expect& e : expected)
-                if (pixelAt(last, e.at.x, e.at.y) != e.colour)
-                    return false;
-            return true;
-        });
-        if (ok)
+        if (waitFor([&] {
+                last = canvas();
+                return last.IsOk() && showsAll(last, expected);
+            }))
             return testing::AssertionSuccess();
-        testing::AssertionResult failure = testing::AssertionFailure();
         if (!last.IsOk())
-            return failure << "no screenshot";
-        for (const Expect& e : expected) {
-            const wxColour c = pixelAt(last, e.at.x, e.at.y);
-            if (c != e.colour)
-                failure << "at " << e.at.x << "," << e.at.y << ": (" << int(c.Red()) << ", "
-                        << int(c.Green()) << ", " << int(c.Blue()) << ") instead of ("
-                        << int(e.colour.Red()) << ", " << int(e.colour.Green()) << ", "
-                        << int(e.colour.Blue()) << "); ";
-        }
-        return failure;
+            return testing::AssertionFailure() << "no screenshot";
+        return mismatches(last, expected);
     }
 
     // Opens a menu of the menu bar and clicks its item number `item` (from

@@ -103,9 +103,9 @@ bool samePixels(const wxImage& a, const wxImage& b) {
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 
@@ -570,3 +570,22 @@ void waitUntilIdle(pid_t pid) {
     }
 }
 
+bool showsAll(const wxImage& image, const std::vector<Expect>& expected) {
+    for (const Expect& e : expected)
+        if (pixelAt(image, e.at.x, e.at.y) != e.colour)
+            return false;
+    return true;
+}
+
+testing::AssertionResult mismatches(const wxImage& image, const std::vector<Expect>& expected) {
+    testing::AssertionResult failure = testing::AssertionFailure();
+    for (const Expect& e : expected) {
+        const wxColour c = pixelAt(image, e.at.x, e.at.y);
+        if (c != e.colour)
+            failure << "at " << e.at.x << "," << e.at.y << ": (" << int(c.Red()) << ", "
+                    << int(c.Green()) << ", " << int(c.Blue()) << ") instead of ("
+                    << int(e.colour.Red()) << ", " << int(e.colour.Green()) << ", "
+                    << int(e.colour.Blue()) << "); ";
+    }
+    return failure;
+}

@@ -2,6 +2,7 @@
 // motion events with button state, and reading back what the canvas shows.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -209,3 +210,13 @@ long cpuTicks(pid_t pid);
 // Waits until a process has used no processor time for a while: it has dealt
 // with whatever input was waiting for it.
 void waitUntilIdle(pid_t pid);
+
+// A colour expected at a point of the canvas.
+struct Expect {
+    wxPoint at; // in canvas pixels
+    wxColour colour;
+};
+// True when the image has every expected colour.
+bool showsAll(const wxImage& image, const std::vector<Expect>& expected);
+// A failure that lists each expected colour the image does not have.
+testing::AssertionResult mismatches(const wxImage& image, const std::vector<Expect>& expected);
