@@ -148,7 +148,8 @@ void PictureCache::shapeAppended(const wxBitmap& canvas, const Scene& scene) {
 }
 
 wxRect PictureCache::update(wxBitmap& canvas, const Scene& scene, int active) {
-    if (showsScene(canvas, scene) && !shown.activeMoved) {
+    const bool current = showsScene(canvas, scene);
+    if (current && !shown.activeMoved) {
         ++counted.unchanged;
         if (active < 0) {
             dropLayers();
@@ -161,7 +162,7 @@ wxRect PictureCache::update(wxBitmap& canvas, const Scene& scene, int active) {
         }
         return wxRect();
     }
-    if (active >= 0 && showsScene(canvas, scene) && shown.active == active)
+    if (current && active >= 0 && shown.active == active)
         return moveActive(canvas, scene, active);
     render(canvas, scene);
     noteShown(canvas, scene, active);
