@@ -1,4 +1,4 @@
-# Shared by ./run, ./test and ./bench: install what is missing (Debian, as
+# Shared by ./run, ./test and ./benchmark: install what is missing (Debian, as
 # root), then configure and build into the given directory.
 set -euo pipefail
 
@@ -18,6 +18,36 @@ ombrel_install() {
 
 OMBREL_BUILD_PACKAGES=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev)
 OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
+
+# Everything else the tests need, in one place:
+#  - GoogleTest; xdotool moves the real pointer; ImageMagick's import reads
+#    the screen; xwininfo (x11-utils) finds windows;
+#  - desktop-file-utils, appstream and dpkg-dev check the installed files and
+#    the Debian package;
+#  - the Wayland end-to-end test runs sway (grim takes its screenshots, wtype
+#    types keys) and weston (with its screenshooter); libwayland-dev and
+#    libwayland-bin (wayland-scanner) build the test's own virtual pointer.
+OMBREL_TEST_PACKAGES=(libgtest-dev x11-utils xdotool imagemagick
+    desktop-file-utils appstream dpkg-dev
+    sway grim wtype weston libwayland-dev libwayland-bin)
+
+# The programs the test suites start. A missing one is named before anything
+# is built, rather than found out as a failing or skipped test.
+OMBREL_TEST_PROGRAMS=(Xvfb xvfb-run xauth xdotool xwininfo import
+    desktop-file-validate appstreamcli dpkg-shlibdeps dpkg-deb cpack
+    sway swaymsg grim wtype weston weston-screenshooter wayland-scanner)
+# Only root makes and uses the ordinary test user.
+OMBREL_ROOT_TEST_PROGRAMS=(runuser useradd)
+
+# ombrel_require PROGRAM...: stops with one line naming the first one missing.
+ombrel_require() {
+    for program in "$@"; do
+        command -v "$program" >/dev/null 2>&1 || {
+            echo "Missing program needed by the tests: $program" >&2
+            exit 1
+        }
+    done
+}
 
 # ombrel_build DIR [cmake options...]
 ombrel_build() {
