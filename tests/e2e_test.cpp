@@ -100,6 +100,11 @@ TEST(RealPointer, EveryButtonDrawsWhereThePointerIsDragged) {
 
 namespace {
 
+// How long the built program may take to show what an action does. Under the
+// sanitizers, with other tests running beside it, a program can be held up for
+// seconds; only a program that never shows it fails.
+constexpr int kProgramWaitMs = 30000;
+
 // Where things are in a main window, relative to its top left corner on screen.
 struct WindowLayout {
     std::map<int, wxPoint> toolCentre; // by tool or control id
@@ -149,8 +154,7 @@ std::string number(int n) {
 // The program's window on screen, its canvas and its pointer.
 class Program {
 public:
-    Program(const WindowLayout& layout, const wxPoint& corner, pid_t pid)
-        : layout(layout), corner(corner), pid(pid) {}
+    Program(const WindowLayout& layout, const wxPoint& corner) : layout(layout), corner(corner) {}
 
     wxPoint onScreen(wxPoint canvasPoint) const { return corner + layout.canvas + canvasPoint; }
     wxImage canvas() const {
@@ -167,21 +171,21 @@ public:
     }
 
     // A drag with the left button whose first motion with the button down is
-    // at points[0]. The program shows nothing for that motion, so nothing on
-    // screen says when it has been handled; the toolkit would merge it with
-    // the next motion if both were waiting, so a wheel click (which the
-    // program ignores) goes in between. Every later motion is awaited on
-    // screen.
+    // at points[0]. The program shows nothing for that motion: it only begins
+    // the shape there. The toolkit merges motions only while nothing else
+    // lies between them in its queue, so a wheel click (which the program
+    // ignores) after it keeps it apart from the next one, however late the
+    // program gets to either: no waiting is needed for it. Every later motion
+    // is awaited on screen.
     void drag(const std::vector<wxPoint>& points) const {
         moveTo(points[0] - wxPoint(0, 4));
         xdotool({"mousedown", "1"});
         moveTo(points[0]);
         xdotool({"click", "5"});
-        waitUntilIdle(pid);
         for (size_t i = 1; i < points.size(); ++i) {
             const wxImage before = canvas();
             moveTo(points[i]);
-            EXPECT_TRUE(waitUntil([&] { return !samePixels(canvas(), before); }))
+            EXPECT_TRUE(waitUntil([&] { return !samePixels(canvas(), before); }, kProgramWaitMs))
                 << "nothing changed on screen for the motion to " << points[i].x << ","
                 << points[i].y;
         }
@@ -192,16 +196,17 @@ public:
 private:
     WindowLayout layout;
     wxPoint corner;
-    pid_t pid;
 };
 
 // Waits until the canvas on screen shows every expected colour.
 testing::AssertionResult screenShows(const Program& app, const std::vector<Expect>& expected) {
     wxImage last;
-    if (waitUntil([&] {
-            last = app.canvas();
-            return showsAll(last, expected);
-        }))
+    if (waitUntil(
+            [&] {
+                last = app.canvas();
+                return showsAll(last, expected);
+            },
+            kProgramWaitMs))
         return testing::AssertionSuccess();
     return mismatches(last, expected);
 }
@@ -230,7 +235,7 @@ TEST(RealProgram, DrawsShapesAndEditsThemUnderTheRealPointer) {
                 std::atoi(line.substr(line.find('=') + 1).c_str());
     EXPECT_EQ(geometry["WIDTH"], 800);
     EXPECT_EQ(geometry["HEIGHT"], 600);
-    const Program app(layout, wxPoint(geometry["X"], geometry["Y"]), program.id());
+    const Program app(layout, wxPoint(geometry["X"], geometry["Y"]));
 
     // The canvas is up, white, where the layout says.
     const wxSize size = layout.canvasSize;

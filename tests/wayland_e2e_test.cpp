@@ -587,10 +587,10 @@ public:
     void press() { send("press 1"); }
     void release() { send("release 1"); }
     void scroll() { send("scroll"); }
-    // A click where the program has seen the pointer arrive.
-    void click(wxPoint p, pid_t program) {
+    // A click at p. The compositor hands the motion, the press and the release
+    // to the program in this order, so the press lands where the pointer went.
+    void click(wxPoint p) {
         moveTo(p);
-        waitUntilIdle(program);
         press();
         release();
     }
@@ -853,7 +853,6 @@ protected:
             << layout.canvas.width << "x" << layout.canvas.height << " in the window at "
             << window.content.x << "," << window.content.y << " size " << window.content.width
             << "x" << window.content.height;
-        waitUntilIdle(program->pid);
     }
 
     wxPoint onScreen(wxPoint contentPoint) const {
@@ -871,10 +870,7 @@ protected:
             window = *now;
     }
 
-    void clickTool(int id) {
-        pointer.click(onScreen(layout.centre(id)), program->pid);
-        waitUntilIdle(program->pid);
-    }
+    void clickTool(int id) { pointer.click(onScreen(layout.centre(id))); }
 
     // A drag with the button held through the points (canvas pixels). The
     // first motion with the button down only starts a shape or grabs an
@@ -886,7 +882,6 @@ protected:
         pointer.press();
         pointer.moveTo(canvasOnScreen(points[0]));
         pointer.scroll();
-        waitUntilIdle(program->pid);
         for (size_t i = 1; i < points.size(); ++i) {
             const wxImage before = canvas();
             pointer.moveTo(canvasOnScreen(points[i]));
@@ -896,7 +891,6 @@ protected:
         }
         pointer.release();
         pointer.moveTo(canvasOnScreen(points.back() + wxPoint(0, 4)));
-        waitUntilIdle(program->pid);
     }
 
     // Waits until the canvas on screen shows every expected colour.
@@ -923,7 +917,7 @@ protected:
         // A click that shows nothing at all within a while is tried again.
         wxStopWatch sinceOpened;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-            pointer.click(onScreen(title.GetPosition() + title.GetSize() / 2), program->pid);
+            pointer.click(onScreen(title.GetPosition() + title.GetSize() / 2));
             sinceOpened.Start();
             opened = waitFor([&] { return changedArea(closed, screenshot(below)).height > 0; });
         }
@@ -942,7 +936,6 @@ protected:
         const int rowHeight = menu.height / count;
         pointer.moveTo(below.GetPosition() + menu.GetPosition() +
                        wxPoint(menu.width / 2, rowHeight * (item - 1) + rowHeight / 2));
-        waitUntilIdle(program->pid);
         // GTK ignores a click on a menu item within half a second of the
         // click that opened the menu (it takes it for the end of that click).
         while (sinceOpened.Time() < 700)
@@ -1146,12 +1139,11 @@ TEST_F(Session, AColourChosenInTheDialogFillsTheNextShape) {
         return swatch.has_value();
     })) << "no red swatch in the dialog";
     // The swatch, then the dialog's confirming button.
-    pointer.click(dialog->content.GetPosition() + *swatch, program->pid);
+    pointer.click(dialog->content.GetPosition() + *swatch);
     keepScreen("colour-dialog");
     ASSERT_GT(layout.colourSelect.width, 0) << "no confirming button in the colour dialog";
     pointer.click(dialog->content.GetPosition() + layout.colourSelect.GetPosition() +
-                      layout.colourSelect.GetSize() / 2,
-                  program->pid);
+                  layout.colourSelect.GetSize() / 2);
     const bool closed = waitUntilGone(program->pid, dialog->title);
     keepScreen("colour-dialog-after");
     ASSERT_TRUE(closed) << "the dialog stayed open";
@@ -1189,8 +1181,7 @@ TEST_F(Session, FileSaveWritesWhatTheCanvasShows) {
     const std::optional<View> dialog = findView(program->pid, "Choose a file");
     ASSERT_TRUE(dialog && layout.fileSave.width > 0);
     pointer.click(dialog->content.GetPosition() + layout.fileSave.GetPosition() +
-                      layout.fileSave.GetSize() / 2,
-                  program->pid);
+                  layout.fileSave.GetSize() / 2);
     const bool written = waitFor([&] { return wxFileExists(wanted); });
     keepScreen("save-dialog-typed");
     ASSERT_TRUE(written) << "no file was written";
@@ -1223,8 +1214,7 @@ TEST_F(Session, AboutOpensAndItsButtonClosesIt) {
 
     keepScreen("about");
     pointer.click(about->content.GetPosition() + layout.aboutClose.GetPosition() +
-                      layout.aboutClose.GetSize() / 2,
-                  program->pid);
+                  layout.aboutClose.GetSize() / 2);
     EXPECT_TRUE(waitUntilGone(program->pid, "About Ombrel"));
     EXPECT_TRUE(findView(program->pid, "Ombrel 1.0"));
 }

@@ -541,35 +541,6 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std
     return result;
 }
 
-// Processor time a process has used so far, in clock ticks (-1 when gone).
-long cpuTicks(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t afterName = stat.rfind(')');
-    if (afterName == std::string::npos)
-        return -1;
-    std::istringstream fields(stat.substr(afterName + 2));
-    std::string skip;
-    for (int field = 3; field < 14; ++field) // state .. cmajflt
-        fields >> skip;
-    long user = 0, system = 0;
-    fields >> user >> system;
-    return fields ? user + system : -1;
-}
-
-// Waits until a process has used no processor time for a while: it has dealt
-// with whatever input was waiting for it.
-void waitUntilIdle(pid_t pid) {
-    long last = cpuTicks(pid);
-    int quietRounds = 0;
-    for (int round = 0; round < 100 && quietRounds < 3; ++round) {
-        wxMilliSleep(50);
-        const long now = cpuTicks(pid);
-        quietRounds = now == last ? quietRounds + 1 : 0;
-        last = now;
-    }
-}
-
 bool showsAll(const wxImage& image, const std::vector<Expect>& expected) {
     for (const Expect& e : expected)
         if (pixelAt(image, e.at.x, e.at.y) != e.colour)

@@ -205,12 +205,6 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& argv,
                      const std::vector<std::string>& extraEnv = {}, int timeoutMs = 60000);
 
-// Processor time a process has used so far, in clock ticks (-1 when gone).
-long cpuTicks(pid_t pid);
-// Waits until a process has used no processor time for a while: it has dealt
-// with whatever input was waiting for it.
-void waitUntilIdle(pid_t pid);
-
 // A colour expected at a point of the canvas.
 struct Expect {
     wxPoint at; // in canvas pixels
