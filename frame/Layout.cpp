@@ -14,6 +14,7 @@
 
 #include "../resources/Icons.h"
 #include "DrawingArea.h"
+#include "GuardedStatusBar.h"
 #include "WindowPlacement.h"
 
 #ifdef __WXGTK3__
@@ -113,7 +114,7 @@ void OmbrelFrm::CreateGUIControls() {
 
     createToolBar();
 
-    SB = new wxStatusBar(this, 1041, wxST_SIZEGRIP);
+    SB = new GuardedStatusBar(this, 1041, wxST_SIZEGRIP);
     SB->SetToolTip("Text");
 
     dgFgcol = new wxColourDialog(this);

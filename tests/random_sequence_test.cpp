@@ -46,6 +46,7 @@
 #include "support/Commands.h"
 #include "support/FrameDriver.h"
 #include "support/Scratch.h"
+#include "support/StderrWatch.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/common_interface_defs.h>
@@ -738,6 +739,9 @@ public:
             remember(e);
             if (failure.empty() && testing::Test::HasFailure())
                 failure = "a check or a toolkit assertion failed (see above)";
+            if (failure.empty() && !watchStderr.writtenSoFar().empty())
+                failure = "the process wrote to standard error (by this event): " +
+                          watchStderr.writtenSoFar();
             if (!failure.empty())
                 return report(i, e, failure);
             if (i % 100 == 99)
@@ -750,6 +754,15 @@ public:
             }
         }
         return std::string();
+    }
+
+    // Whatever reached standard error during the sequence, closing included:
+    // a healthy program prints nothing of its own.
+    std::string stderrFailure() {
+        const std::string written = watchStderr.stop();
+        return written.empty() ? std::string()
+                               : "seed " + std::to_string(seed) +
+                                     ": the process wrote to standard error:\n" + written;
     }
 
     // Ends the sequence with the "Exit" item or the "Close program" tool.
@@ -1220,6 +1233,7 @@ private:
     StrayMotionGuard& guard;
     LogCapture& log;
     Stats& stats;
+    StderrWatch watchStderr; // on before the window is made, off after it is gone
     std::unique_ptr<FrameDriver> ui;
     OmbrelFrm* frame;
     Model model;
@@ -1266,6 +1280,8 @@ protected:
                 failure = sequence.run(length, done);
                 if (failure.empty() && endWithClose && done < total)
                     failure = sequence.closeWindow(lengths.chance(0.5));
+                if (failure.empty())
+                    failure = sequence.stderrFailure();
                 if (!failure.empty())
                     FAIL() << failure;
             }

@@ -12,6 +12,7 @@
 
 #include "frame/DrawingArea.h"
 #include "support/FrameDriver.h"
+#include "support/StderrWatch.h"
 
 namespace {
 
@@ -190,6 +191,31 @@ TEST(Window, StatusBarHasOneEmptyFieldAndItsTooltip) {
     EXPECT_EQ(bar->GetFieldsCount(), 1);
     EXPECT_EQ(bar->GetStatusText(0), "");
     EXPECT_EQ(bar->GetToolTipText(), "Text");
+}
+
+// However small the window gets, showing a status text makes the toolkit
+// print nothing (it once refreshed a field of negative size, and pixman
+// complained), and the text is kept for when the window grows again.
+TEST(Window, StatusTextsAtAnySizePrintNothingAndAreKept) {
+    FrameDriver ui;
+    const struct {
+        int tool;
+        const char* text;
+    } tools[] = {{1043, "Selected tool: Rectangle"}, {1045, "Selected tool: Polygon"}};
+    for (const wxSize size : {wxSize(1, 1), wxSize(8, 40), wxSize(30, 60), wxSize(60, 90),
+                              wxSize(120, 120), wxSize(800, 600)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        ui->SetSize(size);
+        FrameDriver::pump();
+        for (const auto& tool : tools) {
+            StderrWatch watch;
+            ASSERT_TRUE(watch.watching());
+            ui.command(tool.tool);
+            FrameDriver::pump();
+            EXPECT_EQ(watch.stop(), "");
+            EXPECT_EQ(ui->SB->GetStatusText(0), tool.text);
+        }
+    }
 }
 
 TEST(Window, StartsWithTheLineToolAndAnEmptyDrawing) {
