@@ -12,6 +12,7 @@
 #include <wx/tglbtn.h>
 #include <wx/toolbar.h>
 
+#include "../accessibility/Accessibility.h"
 #include "../resources/Icons.h"
 #include "DrawingArea.h"
 #include "WindowPlacement.h"
@@ -113,7 +114,7 @@ void OmbrelFrm::CreateGUIControls() {
 
     createToolBar();
 
-    SB = new wxStatusBar(this, 1041, wxST_SIZEGRIP);
+    SB = new StatusLine(this, 1041, wxST_SIZEGRIP);
     SB->SetToolTip("Text");
 
     dgFgcol = new wxColourDialog(this);
@@ -140,6 +141,23 @@ void OmbrelFrm::CreateGUIControls() {
     WxToolBar1->EnableTool(1038, false);
     WxToolBar1->Realize();
     tool = line;
+
+    nameControls();
+}
+
+// Names for assistive technology, which sees only the controls' pictures,
+// tooltips and colours otherwise.
+void OmbrelFrm::nameControls() {
+    using namespace accessibility;
+    nameToolButtons(WxToolBar1);
+    setName(WxToggleButton1, WxToggleButton1->GetLabel());
+    setName(penWidth, "Pen width");
+    setName(RoundSpin, "Round");
+    // Each swatch shows the colour the next shape gets (see the tools beside them).
+    setName(BGCOL, "Fill colour of new shapes");
+    setName(FGCOL, "Outline colour of new shapes");
+    setName(paintspace, "Drawing");
+    setRole(paintspace, Role::Canvas);
 }
 
 void OmbrelFrm::createToolBar() {
