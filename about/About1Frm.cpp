@@ -1,10 +1,12 @@
 #include "About1Frm.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/font.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/stattext.h>
 
+#include "../accessibility/Accessibility.h"
 #include "../frame/WindowPlacement.h"
 #include "../resources/Icons.h"
 
@@ -45,6 +47,8 @@ void AboutFrm::CreateGUIControls() {
                                                 wxPoint(17, 27), wxSize(32, 32), 0);
     WxStaticBitmap1->SetFont(aboutFont(false));
     WxStaticBitmap1->Enable(false);
+    accessibility::setName(WxStaticBitmap1, "Ombrel's palette");
+    accessibility::setRole(WxStaticBitmap1, accessibility::Role::Image);
 
     WxStaticText7 = addText(1008, "https://ombrel.example.org", wxPoint(10, 116));
     WxStaticText6 = addText(1007, "Build: 117", wxPoint(77, 42));
@@ -57,10 +61,14 @@ void AboutFrm::CreateGUIControls() {
     WxButton1 = new wxButton(this, 1001, "Close", wxPoint(231, 145), wxSize(75, 25), 0,
                              wxDefaultValidator, "WxButton1");
     WxButton1->SetFont(aboutFont(false));
+    accessibility::setName(WxButton1, WxButton1->GetLabel());
 }
 
+// Gone at the next idle time, which a close by assistive technology (no event
+// from the window system) would not bring on by itself.
 void AboutFrm::OnClose(wxCloseEvent&) {
     Destroy();
+    wxWakeUpIdle();
 }
 
 void AboutFrm::WxButton1Click(wxCommandEvent&) {

@@ -12,9 +12,10 @@
 #include <wx/tglbtn.h>
 #include <wx/toolbar.h>
 
+#include "../accessibility/Accessibility.h"
 #include "../resources/Icons.h"
 #include "DrawingArea.h"
-#include "GuardedStatusBar.h"
+#include "StatusLine.h"
 #include "WindowPlacement.h"
 
 #ifdef __WXGTK3__
@@ -35,8 +36,8 @@ void addTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools) {
 }
 
 wxTextCtrl* addSwatch(wxToolBar* bar, int id, wxPoint pos, const char* name) {
-    auto* swatch = new wxTextCtrl(bar, id, "", pos, wxSize(32, 22), wxTE_READONLY,
-                                  wxDefaultValidator, name);
+    auto* swatch =
+        new wxTextCtrl(bar, id, "", pos, wxSize(32, 22), wxTE_READONLY, wxDefaultValidator, name);
     swatch->SetBackgroundColour(*wxBLACK);
     bar->AddControl(swatch);
     return swatch;
@@ -114,7 +115,7 @@ void OmbrelFrm::CreateGUIControls() {
 
     createToolBar();
 
-    SB = new GuardedStatusBar(this, 1041, wxST_SIZEGRIP);
+    SB = new StatusLine(this, 1041, wxST_SIZEGRIP);
     SB->SetToolTip("Text");
 
     dgFgcol = new wxColourDialog(this);
@@ -141,6 +142,23 @@ void OmbrelFrm::CreateGUIControls() {
     WxToolBar1->EnableTool(1038, false);
     WxToolBar1->Realize();
     tool = line;
+
+    nameControls();
+}
+
+// Names for assistive technology, which sees only the controls' pictures,
+// tooltips and colours otherwise.
+void OmbrelFrm::nameControls() {
+    using namespace accessibility;
+    nameToolButtons(WxToolBar1);
+    setName(WxToggleButton1, WxToggleButton1->GetLabel());
+    setName(penWidth, "Pen width");
+    setName(RoundSpin, "Round");
+    // Each swatch shows the colour the next shape gets (see the tools beside them).
+    setName(BGCOL, "Fill colour of new shapes");
+    setName(FGCOL, "Outline colour of new shapes");
+    setName(paintspace, "Drawing");
+    setRole(paintspace, Role::Canvas);
 }
 
 void OmbrelFrm::createToolBar() {

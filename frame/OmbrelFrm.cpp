@@ -1,6 +1,7 @@
 // Main window lifecycle and the table that routes every event to its handler.
 #include "OmbrelFrm.h"
 
+#include <wx/app.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/spinctrl.h>
@@ -83,7 +84,13 @@ OmbrelFrm::~OmbrelFrm() {
     delete dgBgcol;
 }
 
-void OmbrelFrm::OnClose(wxCloseEvent&) { Destroy(); }
+// The window goes at the next idle time. A close asked for by assistive
+// technology comes with no event from the window system that would bring
+// idle time on, so ask for it.
+void OmbrelFrm::OnClose(wxCloseEvent&) {
+    Destroy();
+    wxWakeUpIdle();
+}
 
 void OmbrelFrm::CloseBtnClick(wxCommandEvent&) { Close(false); }
 

@@ -130,6 +130,7 @@ private:
     void CreateGUIControls();
     void createToolBar();
     void createMenuBar();
+    void nameControls();
     void initStore();
     void releaseStore();
 

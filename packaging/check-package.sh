@@ -4,14 +4,19 @@
 #   check-package.sh install BUILD_DIR SOURCE_DIR
 #       cmake --install into a scratch prefix; the desktop entry, AppStream
 #       metainfo and icons are where desktops look for them and validate.
-#   check-package.sh deb BUILD_DIR SOURCE_DIR
-#       cpack -G DEB; the control fields and file list are right, and the
-#       program unpacked from the package opens its main window (needs a display).
+#   check-package.sh deb BUILD_DIR SOURCE_DIR HARDENING_PROBE
+#       cpack -G DEB; the control fields and file list are right, lintian
+#       finds no error and no warning, the program inside is built with
+#       Debian's hardening (hardening-check), and the program unpacked from the
+#       package opens its main window (needs a display). HARDENING_PROBE is a
+#       program built with the same flags that has a call _FORTIFY_SOURCE
+#       checks at run time (tests/hardening_probe.cpp).
 set -euo pipefail
 
 mode=$1
 build=$(cd "$2" && pwd)
 source_dir=$(cd "$3" && pwd)
+probe=${4:-}
 app_id=org.ombrel.Ombrel
 icon_sizes=(16 32 48 64 128 256)
 
@@ -52,6 +57,9 @@ expected_files() {
     echo bin/ombrel
     echo "share/applications/$app_id.desktop"
     echo "share/metainfo/$app_id.metainfo.xml"
+    echo share/doc/ombrel/changelog.gz
+    echo share/doc/ombrel/copyright
+    echo share/man/man1/ombrel.1.gz
     echo "share/icons/hicolor/scalable/apps/$app_id.svg"
     for size in "${icon_sizes[@]}"; do
         echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
@@ -115,6 +123,13 @@ check_deb() {
     need dpkg-deb dpkg
     need dpkg-shlibdeps dpkg-dev
     need xdotool xdotool
+    need lintian lintian
+    need hardening-check devscripts
+    need man man-db
+    [ -f "$probe" ] || {
+        echo "no hardening probe: $probe" >&2
+        exit 1
+    }
     [ -n "${DISPLAY:-}" ] || {
         echo "no DISPLAY: run under xvfb-run" >&2
         exit 1
@@ -158,9 +173,40 @@ check_deb() {
     [ "$contents" = "$(expected_files | sort)" ] ||
         fail "package contents differ from the expected set:$(diff <(expected_files | sort) <(echo "$contents"))"
 
-    # The program from the package starts and opens its main window.
+    # Debian's own checker: no error and no warning (notes are allowed).
+    lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 ||
+        fail "lintian rejects the package: $(cat "$scratch/lintian.log")"
+    # The changelog and the manual page are what they claim to be.
     local root="$scratch/root"
     dpkg-deb -x "$deb" "$root"
+    local doc="$root/usr/share/doc/ombrel"
+    [[ "$(zcat "$doc/changelog.gz")" == "ombrel (1.0) "* ]] ||
+        fail "changelog.gz does not begin with the entry for ombrel (1.0)"
+    local dep5=https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+    grep -qx "Format: $dep5" "$doc/copyright" && grep -qx 'License: MIT' "$doc/copyright" ||
+        fail "copyright is not a machine-readable (DEP-5) file naming a licence"
+    MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/ombrel.1.gz" >/dev/null 2>"$scratch/man.log"
+    [ ! -s "$scratch/man.log" ] || fail "man warns about ombrel.1: $(cat "$scratch/man.log")"
+    local manual
+    manual=$(zcat "$root/usr/share/man/man1/ombrel.1.gz" | tr -s ' \n' ' ')
+    for says in "takes no arguments" "BMP" "untitled.bmp" "screen readers"; do
+        [[ "$manual" == *"$says"* ]] || fail "the manual page does not mention '$says'"
+    done
+
+    # Hardening as dpkg-buildflags gives it: PIE, stack protector, full RELRO
+    # and immediate binding checked on the installed program. Control-flow
+    # protection is left out: Debian 12's C runtime is not built for it, so no
+    # program linked against it can have it. _FORTIFY_SOURCE shows only in
+    # calls that are checked at run time; the program's calls are all proven
+    # safe when compiled, so the probe built with the same flags stands in.
+    hardening-check --nocfprotection --nofortify "$root/usr/bin/ombrel" >"$scratch/hardening.log" 2>&1 ||
+        fail "hardening-check on usr/bin/ombrel: $(cat "$scratch/hardening.log")"
+    hardening-check --nocfprotection "$probe" >"$scratch/probe.log" 2>&1 ||
+        fail "hardening-check on the probe built with the program's flags: $(cat "$scratch/probe.log")"
+    grep -q 'Fortify Source functions: yes' "$scratch/probe.log" ||
+        fail "the program's flags do not fortify calls: $(cat "$scratch/probe.log")"
+
+    # The program from the package starts and opens its main window.
     if ldd "$root/usr/bin/ombrel" | grep -q 'not found'; then
         fail "unpacked program misses libraries: $(ldd "$root/usr/bin/ombrel" | grep 'not found')"
         return
@@ -182,7 +228,7 @@ case "$mode" in
 install) check_install ;;
 deb) check_deb ;;
 *)
-    echo "usage: $0 install|deb BUILD_DIR SOURCE_DIR" >&2
+    echo "usage: $0 install BUILD_DIR SOURCE_DIR | deb BUILD_DIR SOURCE_DIR HARDENING_PROBE" >&2
     exit 2
     ;;
 esac

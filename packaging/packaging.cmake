@@ -25,6 +25,25 @@ foreach(size 16 32 48 64 128 256)
           RENAME ${OMBREL_APP_ID}.png)
 endforeach()
 
+# What Debian's policy asks of every package: the changelog and the manual
+# page compressed (gzip -9n: the smallest file, and no time stamp, so the
+# same sources give the same package), and a machine-readable copyright file.
+find_program(OMBREL_GZIP gzip REQUIRED)
+set(_compressed ${PROJECT_BINARY_DIR}/packaging)
+add_custom_command(
+  OUTPUT ${_compressed}/changelog.gz ${_compressed}/ombrel.1.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_compressed}
+  COMMAND ${OMBREL_GZIP} -9n -c ${_packaging_dir}/changelog > ${_compressed}/changelog.gz
+  COMMAND ${OMBREL_GZIP} -9n -c ${_packaging_dir}/ombrel.1 > ${_compressed}/ombrel.1.gz
+  DEPENDS ${_packaging_dir}/changelog ${_packaging_dir}/ombrel.1
+  COMMENT "Compressing the changelog and the manual page")
+add_custom_target(ombrel_docs ALL DEPENDS ${_compressed}/changelog.gz ${_compressed}/ombrel.1.gz)
+
+# Debian's place for them is named after the package, not the project.
+set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/ombrel)
+install(FILES ${_compressed}/changelog.gz ${_packaging_dir}/copyright DESTINATION ${_docdir})
+install(FILES ${_compressed}/ombrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "ombrel")
 set(CPACK_PACKAGE_VENDOR "The Ombrel developers")

@@ -23,18 +23,25 @@ OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
 #  - GoogleTest; xdotool moves the real pointer; ImageMagick's import reads
 #    the screen; xwininfo (x11-utils) finds windows;
 #  - desktop-file-utils, appstream and dpkg-dev check the installed files and
-#    the Debian package;
+#    the Debian package; lintian is Debian's own check of it, and devscripts
+#    brings hardening-check (with nothing else it recommends);
+#  - the accessibility test runs the program on a private D-Bus session (dbus)
+#    with its own AT-SPI bus and registry (at-spi2-core) and reads it with
+#    pyatspi (python3-pyatspi, for Debian's /usr/bin/python3);
 #  - the Wayland end-to-end test runs sway (grim takes its screenshots, wtype
 #    types keys) and weston (with its screenshooter); libwayland-dev and
 #    libwayland-bin (wayland-scanner) build the test's own virtual pointer.
 OMBREL_TEST_PACKAGES=(libgtest-dev x11-utils xdotool imagemagick
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev lintian devscripts
+    dbus at-spi2-core python3-pyatspi
     sway grim wtype weston libwayland-dev libwayland-bin)
 
 # The programs the test suites start. A missing one is named before anything
 # is built, rather than found out as a failing or skipped test.
 OMBREL_TEST_PROGRAMS=(Xvfb xvfb-run xauth xdotool xwininfo import
     desktop-file-validate appstreamcli dpkg-shlibdeps dpkg-deb cpack
+    lintian hardening-check man gzip dbus-run-session /usr/bin/python3
+    /usr/libexec/at-spi-bus-launcher
     sway swaymsg grim wtype weston weston-screenshooter wayland-scanner)
 # Only root makes and uses the ordinary test user.
 OMBREL_ROOT_TEST_PROGRAMS=(runuser useradd)
