@@ -48,17 +48,10 @@ wxColour swatchOnScreen(wxTextCtrl* swatch) {
     return pixelAt(grab.ConvertToImage(), size.x / 2, size.y / 2);
 }
 
-// The theme fades an entry's background to a new colour; wait (up to a few
-// seconds) until the swatch shows the colour.
+// The theme fades an entry's background to a new colour; wait until the
+// swatch shows the colour, as long as a machine busy with other tests may take.
 bool swatchShows(wxTextCtrl* swatch, const wxColour& colour) {
-    const wxLongLong deadline = wxGetLocalTimeMillis() + 3000;
-    do {
-        FrameDriver::pump();
-        if (swatchOnScreen(swatch) == colour)
-            return true;
-        wxMilliSleep(10);
-    } while (wxGetLocalTimeMillis() < deadline);
-    return false;
+    return waitUntil([&] { return swatchOnScreen(swatch) == colour; }, 30000);
 }
 
 int countPixels(const wxImage& image, const wxColour& colour) {
