@@ -33,7 +33,7 @@ OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
 #    libwayland-bin (wayland-scanner) build the test's own virtual pointer.
 OMBREL_TEST_PACKAGES=(libgtest-dev x11-utils xdotool imagemagick
     desktop-file-utils appstream dpkg-dev lintian devscripts
-    dbus at-spi2-core python3-pyatspi
+    dbus at-spi2-core python3-pyatspi man-db
     sway grim wtype weston libwayland-dev libwayland-bin)
 
 # The programs the test suites start. A missing one is named before anything
