@@ -297,6 +297,10 @@ const char* const formatExtensions[] = {"bmp", "png", "svg"};
 // Choosing another format in the save dialog gives the typed name that
 // format's extension, as GTK programs do; the toolkit leaves the name alone.
 void formatChosen(GtkFileChooser* chooser, GParamSpec*, gpointer dialogPointer) {
+    // The toolkit sets filters itself while it builds, fills or takes down
+    // the dialog; only a choice in the open dialog is the user's.
+    if (!gtk_widget_get_visible(GTK_WIDGET(chooser)))
+        return;
     auto* dialog = static_cast<wxFileDialog*>(dialogPointer);
     const int index = dialog->GetFilterIndex();
     gchar* current = gtk_file_chooser_get_current_name(chooser);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <set>
+#include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/statusbr.h>
 
@@ -330,6 +331,45 @@ TEST(SaveFormats, ThePngHoldsTheBmpsPixelsLosslesslyAs24BitColour) {
     EXPECT_TRUE(samePixels(bmp, decoded));
     // The program's own picture of the drawing, too.
     EXPECT_TRUE(samePixels(readBmpFile(dir.file("drawing.bmp")).pixels, decoded));
+}
+
+// PNG and SVG files are written by the same code as BMP files: through
+// symbolic links, and on failure one message and no success.
+TEST(SaveFormats, EveryFormatIsWrittenAsSafelyAsABmp) {
+    FrameDriver ui;
+    ModalAnswers answers;
+    ScratchDir dir, elsewhere;
+    draw(ui, {Shape{Kind::Circle, {100, 100}, {140, 130}}});
+    for (const wxString name : {"picture.png", "picture.svg"}) {
+        SCOPED_TRACE(name);
+        const wxString real = elsewhere.file(name), link = dir.file("link-" + name);
+        {
+            FILE* f = fopen(real.utf8_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fputs("the previous picture, longer than nothing", f);
+            fclose(f);
+        }
+        ASSERT_EQ(symlink(real.utf8_str(), link.utf8_str()), 0);
+        save(ui, answers, dir, "link-" + name);
+        char destination[4096] = {};
+        ASSERT_GT(readlink(link.utf8_str(), destination, sizeof destination - 1), 0);
+        EXPECT_EQ(std::string(destination), real.utf8_string());
+        const std::string written = fileText(real);
+        EXPECT_TRUE(written.rfind("\x89PNG", 0) == 0 || written.rfind("<?xml", 0) == 0);
+
+        // The folder goes between the choice and the write.
+        const wxString gone = dir.path + "/gone";
+        ASSERT_TRUE(wxFileName::Mkdir(gone));
+        answers.chooseFile(gone, name);
+        answers.afterFileChosen = [&] { wxFileName::Rmdir(gone); };
+        LogCapture log;
+        ui.command(1007);
+        answers.afterFileChosen = nullptr;
+        EXPECT_EQ(ui->SB->GetStatusText(0), "Saving...");
+        ASSERT_EQ(log.reports.size(), 1u) << log.text();
+        EXPECT_EQ(log.reports[0].message, "Could not save the picture to \"" + gone + "/" + name +
+                                              "\": No such file or directory");
+    }
 }
 
 // One scene of the SVG table.
