@@ -250,13 +250,16 @@ PictureFormat formatForPath(const wxString& path) {
     return PictureFormat::Bmp;
 }
 
+namespace {
+
 // The file the chosen path leads to (through symbolic links) is replaced in
 // one step where its folder allows a temporary file beside it, else written
 // in place; a file the process may not write is left alone. Success is only
-// reported once the file is on disk. Empty bytes mean the encoding failed.
-bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path) {
+// reported once the file is on disk. A picture that could not be encoded is
+// reported the same way.
+bool writeEncoded(bool encoded, const std::vector<unsigned char>& bytes, const wxString& path) {
     Target target;
-    int error = bytes.empty() ? ENOMEM : 0;
+    int error = encoded ? 0 : ENOMEM;
     if (!error)
         error = findTarget(std::string(path.fn_str()), target);
     if (!error)
@@ -269,18 +272,22 @@ bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& p
     return true;
 }
 
+} // namespace
+
+bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path) {
+    return writeEncoded(true, bytes, path);
+}
+
 bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
-    if (!encodeBmp(picture, bytes))
-        bytes.clear();
-    return writePictureFile(bytes, path);
+    const bool encoded = encodeBmp(picture, bytes);
+    return writeEncoded(encoded, bytes, path);
 }
 
 bool writePngFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
-    if (!encodePng(picture, bytes))
-        bytes.clear();
-    return writePictureFile(bytes, path);
+    const bool encoded = encodePng(picture, bytes);
+    return writeEncoded(encoded, bytes, path);
 }
 
 std::string OmbrelFrm::drawingAsSvg(wxSize size) const {

@@ -179,8 +179,7 @@ inline const char* const pictureWildcard =
 // Makes the dialog give the typed name the extension of the format chosen in it.
 void followFormatChoice(wxFileDialog* dialog);
 
-// Writes already encoded picture bytes to path, as writeBmpFile does; empty
-// bytes stand for an encoding that failed and are reported as such.
+// Writes already encoded picture bytes to path, as writeBmpFile does.
 bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path);
 
 // Writes the picture as a lossless 24-bit PNG file, as writeBmpFile does.
