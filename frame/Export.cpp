@@ -1,10 +1,12 @@
-// Saving the picture as a BMP file.
+// Saving the picture as a BMP, PNG or SVG file.
 #include "OmbrelFrm.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <gtk/gtk.h>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,9 +15,12 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/statusbr.h>
+
+#include "../shapes/Svg.h"
 
 namespace {
 
@@ -49,16 +54,34 @@ void zeroRowPadding(std::vector<unsigned char>& bmp) {
     }
 }
 
-// The picture as the bytes of a BMP file, encoded in memory.
-bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
+// The picture in a format of the toolkit's image writers, encoded in memory.
+bool encodeImage(const wxImage& image, wxBitmapType type, std::vector<unsigned char>& bytes) {
     wxLogNull quiet; // a failure here is reported once, by the caller
     wxMemoryOutputStream encoded;
-    if (!picture.ConvertToImage().SaveFile(encoded, wxBITMAP_TYPE_BMP))
+    if (!image.SaveFile(encoded, type))
         return false;
     bytes.resize(encoded.GetLength());
     encoded.CopyTo(bytes.data(), bytes.size());
+    return true;
+}
+
+bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
+    if (!encodeImage(picture.ConvertToImage(), wxBITMAP_TYPE_BMP, bytes))
+        return false;
     zeroRowPadding(bytes);
     return true;
+}
+
+// Plain 8-bit red, green and blue, as the picture has no transparency.
+bool encodePng(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image = picture.ConvertToImage();
+    if (image.HasAlpha())
+        image.ClearAlpha();
+    image.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_COLOUR);
+    image.SetOption(wxIMAGE_OPTION_PNG_BITDEPTH, 8);
+    return encodeImage(image, wxBITMAP_TYPE_PNG, bytes);
 }
 
 std::string folderOf(const std::string& path) {
@@ -218,14 +241,25 @@ int writeTarget(const Target& target, const std::vector<unsigned char>& bytes) {
 
 } // namespace
 
+PictureFormat formatForPath(const wxString& path) {
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (extension == "png")
+        return PictureFormat::Png;
+    if (extension == "svg")
+        return PictureFormat::Svg;
+    return PictureFormat::Bmp;
+}
+
+namespace {
+
 // The file the chosen path leads to (through symbolic links) is replaced in
 // one step where its folder allows a temporary file beside it, else written
 // in place; a file the process may not write is left alone. Success is only
-// reported once the file is on disk.
-bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
-    std::vector<unsigned char> bytes;
+// reported once the file is on disk. A picture that could not be encoded is
+// reported the same way.
+bool writeEncoded(bool encoded, const std::vector<unsigned char>& bytes, const wxString& path) {
     Target target;
-    int error = encodeBmp(picture, bytes) ? 0 : ENOMEM;
+    int error = encoded ? 0 : ENOMEM;
     if (!error)
         error = findTarget(std::string(path.fn_str()), target);
     if (!error)
@@ -238,6 +272,66 @@ bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     return true;
 }
 
+} // namespace
+
+bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path) {
+    return writeEncoded(true, bytes, path);
+}
+
+bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
+    std::vector<unsigned char> bytes;
+    const bool encoded = encodeBmp(picture, bytes);
+    return writeEncoded(encoded, bytes, path);
+}
+
+bool writePngFile(const wxBitmap& picture, const wxString& path) {
+    std::vector<unsigned char> bytes;
+    const bool encoded = encodePng(picture, bytes);
+    return writeEncoded(encoded, bytes, path);
+}
+
+std::string OmbrelFrm::drawingAsSvg(wxSize size) const {
+    SvgDrawing svg(size.x, size.y);
+    for (int i = 0; i <= itemsCount; ++i)
+        arrObj[i]->writeSvg(svg);
+    return svg.document();
+}
+
+namespace {
+
+const char* const formatExtensions[] = {"bmp", "png", "svg"};
+
+// Choosing another format in the save dialog gives the typed name that
+// format's extension, as GTK programs do; the toolkit leaves the name alone.
+void formatChosen(GtkFileChooser* chooser, GParamSpec*, gpointer dialogPointer) {
+    // The toolkit sets filters itself while it builds, fills or takes down
+    // the dialog; only a choice in the open dialog is the user's.
+    if (!gtk_widget_get_visible(GTK_WIDGET(chooser)))
+        return;
+    auto* dialog = static_cast<wxFileDialog*>(dialogPointer);
+    const int index = dialog->GetFilterIndex();
+    gchar* current = gtk_file_chooser_get_current_name(chooser);
+    if (!current)
+        return;
+    const wxString name = wxString::FromUTF8(current);
+    g_free(current);
+    if (name.empty() || index < 0 || index >= static_cast<int>(std::size(formatExtensions)))
+        return;
+    // A leading dot starts a hidden file's name, not an extension.
+    const size_t dot = name.rfind('.');
+    const wxString stem = dot == wxString::npos || dot == 0 ? name : name.substr(0, dot);
+    const wxString renamed = stem + "." + formatExtensions[index];
+    if (renamed != name)
+        gtk_file_chooser_set_current_name(chooser, renamed.utf8_str());
+}
+
+} // namespace
+
+void followFormatChoice(wxFileDialog* dialog) {
+    if (auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle()))
+        g_signal_connect_after(chooser, "notify::filter", G_CALLBACK(formatChosen), dialog);
+}
+
 void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
     SB->SetStatusText("Saving...", 0);
     if (svDialog->ShowModal() != wxID_OK)
@@ -245,12 +339,22 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;
-    wxBitmap picture(size);
-    renderDrawing(picture, 0);
     // The folder of the chosen file, which on this toolkit is not always the
     // folder the dialog shows: a full path typed into the name field wins.
     const wxFileName chosen(svDialog->GetPath());
     const wxString path = chosen.GetPath() + "/" + chosen.GetFullName();
-    if (writeBmpFile(picture, path))
+    if (savePicture(size, path))
         SB->SetStatusText("Saved to: " + path, 0);
+}
+
+// The name's extension decides the format; anything else is a BMP.
+bool OmbrelFrm::savePicture(wxSize size, const wxString& path) const {
+    const PictureFormat format = formatForPath(path);
+    if (format == PictureFormat::Svg) {
+        const std::string svg = drawingAsSvg(size);
+        return writePictureFile(std::vector<unsigned char>(svg.begin(), svg.end()), path);
+    }
+    wxBitmap picture(size);
+    renderDrawing(picture, 0);
+    return format == PictureFormat::Png ? writePngFile(picture, path) : writeBmpFile(picture, path);
 }

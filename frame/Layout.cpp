@@ -123,8 +123,9 @@ void OmbrelFrm::CreateGUIControls() {
 
     createMenuBar();
 
-    svDialog = new wxFileDialog(this, "Choose a file", "", "untitled.bmp", "*.bmp", wxFD_SAVE,
-                                wxDefaultPosition, wxDefaultSize, "filedlg");
+    svDialog = new wxFileDialog(this, "Choose a file", "", "untitled.bmp", pictureWildcard,
+                                wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    followFormatChoice(svDialog);
 
     SetStatusBar(SB);
     WxToolBar1->SetToolBitmapSize(wxSize(22, 22));

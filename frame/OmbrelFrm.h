@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 #include <wx/frame.h>
 
 #include "../shapes/Objects.h"
@@ -81,6 +83,8 @@ public:
 
     // Renders the whole drawing on white into a bitmap of the bitmap's size.
     void renderDrawing(wxBitmap& picture, int anchors) const;
+    // The whole drawing as an SVG document of `size` pixels, without anchors.
+    std::string drawingAsSvg(wxSize size) const;
 
     // Mouse.
     void OmbrelFrmMouseMotion(wxMouseEvent& event);
@@ -118,6 +122,8 @@ public:
 
     // Export and About.
     void SaveBtnClick(wxCommandEvent& event);
+    // Writes the drawing at `size` to path, in the format its extension names.
+    bool savePicture(wxSize size, const wxString& path) const;
     void ShowAbout(wxCommandEvent& event);
 
     // The shape the attribute commands act on, or null when none is selected.
@@ -162,6 +168,23 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// The formats a picture is saved in, chosen by the file name's extension
+// (case-insensitive): ".png" PNG, ".svg" SVG, anything else BMP.
+enum class PictureFormat { Bmp, Png, Svg };
+PictureFormat formatForPath(const wxString& path);
+
+// The save dialog's list of formats, in the order of PictureFormat.
+inline const char* const pictureWildcard =
+    "BMP picture (*.bmp)|*.bmp|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg";
+// Makes the dialog give the typed name the extension of the format chosen in it.
+void followFormatChoice(wxFileDialog* dialog);
+
+// Writes already encoded picture bytes to path, as writeBmpFile does.
+bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path);
+
+// Writes the picture as a lossless 24-bit PNG file, as writeBmpFile does.
+bool writePngFile(const wxBitmap& picture, const wxString& path);
 
 // Writes the picture as a BMP file to path, or to the file its symbolic links
 // lead to. On failure it logs one error, "Could not save the picture to

@@ -1,5 +1,7 @@
 #include "Objects.h"
 
+#include "Svg.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -173,6 +175,8 @@ int Object::ReturnStyle(int choice) {
 
 wxRect Object::paintedBounds() const { return wholePlane; }
 
+void Object::writeSvg(SvgDrawing&) const {}
+
 wxRect Object::box() const {
     return wxRect(std::min(startPoint.x, nextPoint.x), std::min(startPoint.y, nextPoint.y),
                   std::abs(startPoint.x - nextPoint.x), std::abs(startPoint.y - nextPoint.y));
@@ -186,6 +190,16 @@ void Line::paint(wxMemoryDC& dc, int select) {
 
 wxRect Line::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
 
+void Line::writeSvg(SvgDrawing& svg) const {
+    const double o = SvgDrawing::outlineShift(*this);
+    svg.add("line",
+            {{"x1", startPoint.x + o},
+             {"y1", startPoint.y + o},
+             {"x2", nextPoint.x + o},
+             {"y2", nextPoint.y + o}},
+            *this, false, o);
+}
+
 void Rect::paint(wxMemoryDC& dc, int select) {
     setPaint(dc);
     dc.DrawRectangle(box());
@@ -193,6 +207,26 @@ void Rect::paint(wxMemoryDC& dc, int select) {
 }
 
 wxRect Rect::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
+
+namespace {
+
+// The canvas draws an outlined box one pixel narrower and lower than the
+// points span, so that the outline ends on the last pixel of the box; its
+// brush is not moved with the outline.
+wxRect outlinedBox(const wxRect& box, const Object& shape) {
+    if (!SvgDrawing::drawsOutline(shape))
+        return box;
+    return wxRect(box.x, box.y, std::max(box.width - 1, 0), std::max(box.height - 1, 0));
+}
+
+} // namespace
+
+void Rect::writeSvg(SvgDrawing& svg) const {
+    const double o = SvgDrawing::outlineShift(*this);
+    const wxRect b = outlinedBox(box(), *this);
+    svg.add("rect", {{"x", b.x + o}, {"y", b.y + o}, {"width", b.width}, {"height", b.height}},
+            *this, true, 0);
+}
 
 void RRect::paint(wxMemoryDC& dc, int select) {
     setPaint(dc);
@@ -209,6 +243,23 @@ wxRect RRect::paintedBounds() const {
     return outlineBounds(anchorExtent(*this), width, swing);
 }
 
+void RRect::writeSvg(SvgDrawing& svg) const {
+    const double o = SvgDrawing::outlineShift(*this);
+    const wxRect whole = box();
+    // A negative radius is a fraction of the shorter side.
+    const double radius =
+        r >= 0 ? r : -static_cast<double>(r) * std::min(whole.width, whole.height);
+    const wxRect b = outlinedBox(whole, *this);
+    svg.add("rect",
+            {{"x", b.x + o},
+             {"y", b.y + o},
+             {"width", b.width},
+             {"height", b.height},
+             {"rx", radius},
+             {"ry", radius}},
+            *this, true, o);
+}
+
 void Ellip::paint(wxMemoryDC& dc, int select) {
     setPaint(dc);
     dc.DrawEllipse(box());
@@ -216,6 +267,17 @@ void Ellip::paint(wxMemoryDC& dc, int select) {
 }
 
 wxRect Ellip::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
+
+void Ellip::writeSvg(SvgDrawing& svg) const {
+    const double o = SvgDrawing::outlineShift(*this);
+    const wxRect b = box();
+    svg.add("ellipse",
+            {{"cx", b.x + b.width / 2.0 + o},
+             {"cy", b.y + b.height / 2.0 + o},
+             {"rx", b.width / 2.0},
+             {"ry", b.height / 2.0}},
+            *this, true, o);
+}
 
 int Circle::radiusFromPoints() const {
     const long long dx = std::llabs(static_cast<long long>(startPoint.x) - nextPoint.x);
@@ -236,6 +298,13 @@ wxRect Circle::paintedBounds() const {
     e.add(startPoint.x - reach, startPoint.y - reach);
     e.add(startPoint.x + reach, startPoint.y + reach);
     return outlineBounds(e, width);
+}
+
+void Circle::writeSvg(SvgDrawing& svg) const {
+    const double o = SvgDrawing::outlineShift(*this);
+    svg.add("circle",
+            {{"cx", startPoint.x + o}, {"cy", startPoint.y + o}, {"r", radiusFromPoints()}}, *this,
+            true, o);
 }
 
 Poly::Poly(Point p) : Object(p), pointsCount(0), listSize(10), listPoints(new Point[10]) {}
@@ -266,4 +335,13 @@ wxRect Poly::paintedBounds() const {
     for (int i = 0; i < std::max(pointsCount, 1); ++i)
         e.add(listPoints[i]);
     return outlineBounds(e, width);
+}
+
+void Poly::writeSvg(SvgDrawing& svg) const {
+    // As paint: from the start through every stored point; an empty
+    // polyline still goes to its first slot.
+    std::vector<Point> points{startPoint};
+    for (int i = 0; i < std::max(pointsCount, 1); ++i)
+        points.push_back(listPoints[i]);
+    svg.addPolyline(points, SvgDrawing::outlineShift(*this), *this);
 }

@@ -33,6 +33,8 @@ enum StyleChoice {
 // pixel either belongs to a shape or is left untouched.
 void useCrispDrawing(wxDC& dc);
 
+class SvgDrawing;
+
 class Object {
 public:
     wxColour bgcol;
@@ -72,6 +74,10 @@ public:
     // does not say may paint anywhere.
     virtual wxRect paintedBounds() const;
 
+    // Adds the shape to an SVG drawing as the one element that looks like
+    // what paint draws, anchors left out. A kind that does not say adds nothing.
+    virtual void writeSvg(SvgDrawing& svg) const;
+
 protected:
     // The box spanned by the two points, for the kinds drawn inside it.
     wxRect box() const;
@@ -82,6 +88,7 @@ public:
     explicit Line(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
     wxRect paintedBounds() const override;
+    void writeSvg(SvgDrawing& svg) const override;
 };
 
 class Rect : public Object {
@@ -89,6 +96,7 @@ public:
     explicit Rect(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
     wxRect paintedBounds() const override;
+    void writeSvg(SvgDrawing& svg) const override;
 };
 
 class RRect : public Object {
@@ -96,6 +104,7 @@ public:
     explicit RRect(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
     wxRect paintedBounds() const override;
+    void writeSvg(SvgDrawing& svg) const override;
 };
 
 class Ellip : public Object {
@@ -103,6 +112,7 @@ public:
     explicit Ellip(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
     wxRect paintedBounds() const override;
+    void writeSvg(SvgDrawing& svg) const override;
 };
 
 class Circle : public Object {
@@ -110,6 +120,7 @@ public:
     explicit Circle(Point p) : Object(p), radius(0) {}
     void paint(wxMemoryDC& dc, int select) override;
     wxRect paintedBounds() const override;
+    void writeSvg(SvgDrawing& svg) const override;
     int currentRadius() const { return radius; }
 
 private:
@@ -125,6 +136,7 @@ public:
     void paint(wxMemoryDC& dc, int select) override;
     void setPoint(Point point) override;
     wxRect paintedBounds() const override;
+    void writeSvg(SvgDrawing& svg) const override;
 
     int count() const { return pointsCount; }
     int capacity() const { return listSize; }

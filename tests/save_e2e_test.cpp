@@ -345,3 +345,29 @@ TEST_F(SaveThroughTheMenu, SavingOverALinkWritesTheFileItLeadsTo) {
 }
 
 } // namespace
+
+namespace {
+
+// A name typed with ".png" gives a PNG file, as ImageMagick reads it: the
+// picture the canvas shows.
+TEST_F(SaveThroughTheMenu, APngNameGivesAPngOfTheCanvas) {
+    if (ranElsewhere)
+        return;
+    drawLine({60, 40}, {400, 250});
+    const wxString wanted = working.path + "/drawing.png";
+    saveAs(wanted);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(waitForFile({wanted}).empty()) << "no file was written";
+    // The file appears whole: it is renamed into place once written.
+    const std::vector<unsigned char> start = readFileBytes(wanted);
+    ASSERT_GE(start.size(), 8u);
+    EXPECT_EQ(std::string(start.begin(), start.begin() + 8), "\x89PNG\r\n\x1a\n");
+
+    const std::string rgb = run("convert '" + wanted.utf8_string() + "' -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(canvas.width) * canvas.height * 3);
+    wxImage decoded(canvas.width, canvas.height, false);
+    std::copy(rgb.begin(), rgb.end(), decoded.GetData());
+    EXPECT_TRUE(screenShows(decoded)) << "the file differs from the canvas on screen";
+}
+
+} // namespace

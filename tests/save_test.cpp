@@ -148,7 +148,8 @@ TEST(Save, StatusSaysSavingWhileTheDialogIsUpThenWhereTheFileWent) {
         whileUp.push_back(statusText(ui));
         offered.push_back(dialog->GetDirectory() + "|" + dialog->GetFilename());
         EXPECT_EQ(dialog->GetMessage(), "Choose a file");
-        EXPECT_EQ(dialog->GetWildcard(), "*.bmp");
+        EXPECT_EQ(dialog->GetWildcard(), "BMP picture (*.bmp)|*.bmp|PNG picture (*.png)|*.png|"
+                                         "SVG drawing (*.svg)|*.svg");
         EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
         EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
     };

@@ -22,6 +22,8 @@ OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
 # Everything else the tests need, in one place:
 #  - GoogleTest; xdotool moves the real pointer; ImageMagick's import reads
 #    the screen; xwininfo (x11-utils) finds windows;
+#  - librsvg2-bin (rsvg-convert) and libxml2-utils (xmllint) read the saved
+#    SVG drawings;
 #  - desktop-file-utils, appstream and dpkg-dev check the installed files and
 #    the Debian package; lintian is Debian's own check of it, and devscripts
 #    brings hardening-check (with nothing else it recommends);
@@ -31,14 +33,14 @@ OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
 #  - the Wayland end-to-end test runs sway (grim takes its screenshots, wtype
 #    types keys) and weston (with its screenshooter); libwayland-dev and
 #    libwayland-bin (wayland-scanner) build the test's own virtual pointer.
-OMBREL_TEST_PACKAGES=(libgtest-dev x11-utils xdotool imagemagick
+OMBREL_TEST_PACKAGES=(libgtest-dev x11-utils xdotool imagemagick librsvg2-bin libxml2-utils
     desktop-file-utils appstream dpkg-dev lintian devscripts
     dbus at-spi2-core python3-pyatspi man-db
     sway grim wtype weston libwayland-dev libwayland-bin)
 
 # The programs the test suites start. A missing one is named before anything
 # is built, rather than found out as a failing or skipped test.
-OMBREL_TEST_PROGRAMS=(Xvfb xvfb-run xauth xdotool xwininfo import
+OMBREL_TEST_PROGRAMS=(Xvfb xvfb-run xauth xdotool xwininfo import rsvg-convert xmllint
     desktop-file-validate appstreamcli dpkg-shlibdeps dpkg-deb cpack
     lintian hardening-check man gzip dbus-run-session /usr/bin/python3
     /usr/libexec/at-spi-bus-launcher
