@@ -34,8 +34,8 @@ void addTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools) {
 }
 
 wxTextCtrl* addSwatch(wxToolBar* bar, int id, wxPoint pos, const char* name) {
-    auto* swatch = new wxTextCtrl(bar, id, "", pos, wxSize(32, 22), wxTE_READONLY,
-                                  wxDefaultValidator, name);
+    auto* swatch =
+        new wxTextCtrl(bar, id, "", pos, wxSize(32, 22), wxTE_READONLY, wxDefaultValidator, name);
     swatch->SetBackgroundColour(*wxBLACK);
     bar->AddControl(swatch);
     return swatch;
@@ -140,6 +140,9 @@ void OmbrelFrm::CreateGUIControls() {
     WxToolBar1->EnableTool(1038, false);
     WxToolBar1->Realize();
     tool = line;
+    // Only now is there a store for the canvas to follow.
+    paintspace->Bind(wxEVT_SIZE, &OmbrelFrm::canvasResized, this);
+    watchScaleFactor();
 }
 
 void OmbrelFrm::createToolBar() {
