@@ -175,6 +175,15 @@ std::vector<wxRect> PictureCache::dirtyWithin(wxSize size) const {
     return within;
 }
 
+// Many areas that together meet the shapes more often than there are shapes
+// (the anchors of a whole drawing): painting them all once costs less.
+bool PictureCache::costsMoreThanAll(const std::vector<wxRect>& areas, const Scene& scene) const {
+    long entries = 0;
+    for (const wxRect& area : areas)
+        entries += index.entriesMeeting(wxRect(area).Inflate(clipSlack));
+    return entries > 2L * scene.count + 64;
+}
+
 std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
     if (scene.size.x <= 0 || scene.size.y <= 0)
         return {};
@@ -188,7 +197,7 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
             return areas;
         }
         const double canvasArea = static_cast<double>(scene.size.x) * scene.size.y;
-        whole = areaOf(areas) > mostlyEverything * canvasArea;
+        whole = areaOf(areas) > mostlyEverything * canvasArea || costsMoreThanAll(areas, scene);
     }
     if (whole) {
         render(canvas, scene);

@@ -80,6 +80,7 @@ private:
     // The dirty areas within the canvas, merged into cells when they are many.
     std::vector<wxRect> dirtyWithin(wxSize size) const;
     void notePixels(double pictures);
+    bool costsMoreThanAll(const std::vector<wxRect>& areas, const Scene& scene) const;
 
     ShapeIndex index;
     std::vector<wxRect> dirty;
