@@ -261,6 +261,7 @@ void PictureCache::repaintThrough(wxMemoryDC& canvas, const Scene& scene,
     std::sort(found.begin(), found.end());
     wxBitmap scratch;
     scratch.CreateWithDIPSize(extent.GetSize(), scene.scale, wxBITMAP_SCREEN_DEPTH);
+    ++scratchAlive;
     notePixels(1.0 + static_cast<double>(extent.width) * extent.height /
                          (static_cast<double>(scene.size.x) * scene.size.y));
     {
@@ -280,4 +281,6 @@ void PictureCache::repaintThrough(wxMemoryDC& canvas, const Scene& scene,
     canvas.SetDeviceClippingRegion(exact);
     canvas.DrawBitmap(scratch, extent.x, extent.y);
     canvas.DestroyClippingRegion();
+    scratch = wxBitmap();
+    --scratchAlive;
 }

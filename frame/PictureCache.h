@@ -66,7 +66,7 @@ public:
     const Counters& counters() const { return counted; }
     // Canvas-sized pictures' worth of pixels alive now (the canvas's own
     // included, rounded up), and the most alive at once so far.
-    int picturesKept() const { return 1; }
+    int picturesKept() const { return 1 + scratchAlive; }
     int mostPicturesKept() const { return mostKept; }
     void resetMostPicturesKept() { mostKept = 1; }
 
@@ -87,5 +87,7 @@ private:
     bool whole = true;
     Counters counted;
     int mostKept = 1;
+    // Scratch and refitted pictures alive besides the canvas's own.
+    int scratchAlive = 0;
     std::vector<int> found;
 };

@@ -508,8 +508,8 @@ TEST_F(CountedDrawing, AMoveShowsOnlyWhereTheShapeWasAndIs) {
 }
 
 TEST_F(CountedDrawing, PicturesKeptStayFewDuringADragAndAtRest) {
-    // Hatched fills make the drag keep its most: the layers below and above
-    // and a scratch picture for the half-covered squares.
+    // A drag keeps nothing of its own; a step paints through a scratch
+    // picture much smaller than the canvas, gone when the step is done.
     add(40, StyleCrossHatch);
     ui.toggleEditMode();
     const Point middle = grab(5);
