@@ -13,12 +13,16 @@
 //   draw_step    one motion with a button held that stretches a new
 //                rectangle of about 100 x 100 on top of the N shapes
 //   edit_grab    grabbing the shape in the middle of the order by its middle
-//                anchor: the layers are built here, once per grab
+//                anchor: nothing is built for the drag, nothing painted
 //   edit_step    one motion dragging that shape, 100 x 100 (anchors shown)
 //   edit_hover   one edit-mode motion without a button
-//   edit_step_hatched  edit_step with every shape filled with a cross hatch,
-//                whose half-covered pixels make the layers fall back to
-//                painting the shapes that overlap the dragged one
+//   edit_step_hatched  edit_step with every shape filled with a cross hatch
+//   width_step   a pen-width step on the selected 100 x 100 rectangle
+//   back, undo   Back and Undo of a 100 x 100 rectangle, the last shape
+//   edit_toggle  the edit toggle: every shape's anchors shown or hidden
+//   grow_window  the window grown by 200 pixels each way to 1920 x 1080
+//   pen_step     one more point of a freehand stroke of N points (N = 2,
+//                100, 1000, 10000) on an empty drawing
 //   show_picture a ready canvas-sized picture handed to the canvas and shown:
 //                the yardstick for the steps, which show only what changed
 // Each benchmark runs 5 repetitions; the table at the end takes the fastest
@@ -38,6 +42,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/spinctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
 
@@ -194,6 +199,7 @@ void loadScene(const std::vector<SceneShape>& scene, const SceneShape* middle = 
         ++OmbrelFrm::itemsCount;
         frame->addObj(makeObject(*middle));
     }
+    frame->drawingChanged();
     frame->paint(true);
     pump();
 }
@@ -229,6 +235,7 @@ constexpr int stepCount = sizeof stepsX / sizeof stepsX[0];
 void full_render(benchmark::State& state) {
     loadScene(sceneOf(static_cast<int>(state.range(0))));
     for (auto _ : state) {
+        frame->drawingChanged();
         frame->paint(true);
         settle();
     }
@@ -275,7 +282,6 @@ void edit_grab(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         motion(target.x, target.y, false); // let go, if held
-        frame->paint(true);                // drops the layers
         state.ResumeTiming();
         motion(target.x, target.y, true);
     }
@@ -330,6 +336,124 @@ void edit_hover(benchmark::State& state) {
         motion(target.x + 200 + stepsX[i] / 8, target.y + stepsY[i] / 8, false);
         i = (i + 1) % stepCount;
     }
+}
+
+// The scene with the 100 x 100 rectangle as its last shape, selected.
+void sceneEndingInRectangle(int n) {
+    loadScene(sceneOf(n));
+    ++OmbrelFrm::itemsCount;
+    frame->addObj(makeObject(draggedShape()));
+    frame->drawingChanged();
+    frame->paint(true);
+    OmbrelFrm::lastSelObj = OmbrelFrm::itemsCount;
+    pump();
+}
+
+void spin(int id, int value) {
+    wxSpinCtrl* control = id == 1050 ? frame->penWidth : frame->RoundSpin;
+    control->SetValue(value);
+    wxSpinEvent event(wxEVT_SPINCTRL, id);
+    event.SetEventObject(control);
+    event.SetPosition(value);
+    frame->GetEventHandler()->ProcessEvent(event);
+    settle();
+}
+
+void width_step(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    editScene(n);
+    OmbrelFrm::lastSelObj = middleIndex(n);
+    int width = 3;
+    for (auto _ : state) {
+        width = width == 3 ? 4 : 3;
+        spin(1050, width);
+    }
+}
+
+void back(benchmark::State& state) {
+    sceneEndingInRectangle(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        command(1036);
+        state.PauseTiming();
+        command(1038);
+        state.ResumeTiming();
+    }
+}
+
+void undo(benchmark::State& state) {
+    sceneEndingInRectangle(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        command(1036);
+        state.ResumeTiming();
+        command(1038);
+    }
+}
+
+void edit_toggle(benchmark::State& state) {
+    editScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, 1047);
+        toggle.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(toggle);
+        settle();
+    }
+}
+
+// The window grows by 200 pixels each way to the benchmark's canvas size.
+void grow_window(benchmark::State& state) {
+    loadScene(sceneOf(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame->SetClientSize(canvasWidth - 200, canvasHeight - 200);
+        pump();
+        state.ResumeTiming();
+        frame->SetClientSize(canvasWidth, canvasHeight);
+        pump();
+        settle();
+    }
+    if (frame->GetClientSize() != wxSize(canvasWidth, canvasHeight))
+        state.SkipWithError("the window did not take its size");
+}
+
+// Point k of a long freehand stroke: a zigzag going to and fro across the
+// canvas, row under row, crossing itself only where the rows wrap round.
+Point strokePoint(int k) {
+    const int perRow = 150, rows = 100;
+    const int row = (k / perRow) % rows, column = k % perRow;
+    const int x = 40 + 12 * (row % 2 ? perRow - 1 - column : column);
+    return Point(x, 40 + 10 * row + (column % 2) * 6);
+}
+
+// A freehand stroke of `points` points being drawn, on an empty drawing.
+void strokeBeingDrawn(int points) {
+    command(1006);
+    command(1045); // freehand tool
+    motion(strokePoint(0).x, strokePoint(0).y, true);
+    Object* stroke = frame->arrObj[OmbrelFrm::itemsCount];
+    for (int k = 1; k < points; ++k)
+        stroke->setPoint(strokePoint(k));
+    frame->drawingChanged();
+    frame->paint(true);
+    pump();
+}
+
+void pen_step(benchmark::State& state) {
+    const int points = std::max(static_cast<int>(state.range(0)), 2);
+    strokeBeingDrawn(points);
+    int k = points;
+    for (auto _ : state) {
+        // Now and then the stroke starts again at its length.
+        if (k - points >= 250) {
+            state.PauseTiming();
+            strokeBeingDrawn(points);
+            k = points;
+            state.ResumeTiming();
+        }
+        const Point p = strokePoint(k++);
+        motion(p.x, p.y, true);
+    }
+    motion(strokePoint(k).x, strokePoint(k).y, false);
 }
 
 // --- The lower bound: the same scene with cairo alone -----------------------
@@ -454,6 +578,13 @@ void sizes(benchmark::internal::Benchmark* b) {
     measured(b);
 }
 
+// pen_step's N is the stroke's length in points, 2 the shortest.
+void strokeLengths(benchmark::internal::Benchmark* b) {
+    for (int n : {2, 100, 1000, 10000})
+        b->Arg(n);
+    measured(b);
+}
+
 BENCHMARK(show_picture)->Apply(measured);
 BENCHMARK(full_render)->Apply(sizes);
 BENCHMARK(raw_cairo)->Apply(sizes);
@@ -462,6 +593,12 @@ BENCHMARK(edit_grab)->Apply(sizes);
 BENCHMARK(edit_step)->Apply(sizes);
 BENCHMARK(edit_hover)->Apply(sizes);
 BENCHMARK(edit_step_hatched)->Apply(sizes);
+BENCHMARK(width_step)->Apply(sizes);
+BENCHMARK(back)->Apply(sizes);
+BENCHMARK(undo)->Apply(sizes);
+BENCHMARK(edit_toggle)->Apply(sizes);
+BENCHMARK(grow_window)->Apply(sizes);
+BENCHMARK(pen_step)->Apply(strokeLengths);
 
 // --- The table of ratios ----------------------------------------------------
 
@@ -528,6 +665,31 @@ void printTable(const RatioReporter& r) {
                     r.ms("edit_grab", n), hatched,
                     ratio(hatched, r.ms("edit_step_hatched", 0)).c_str());
     }
+    std::printf("\nWhat commands cost: milliseconds, and as fractions of show_picture and of "
+                "full_render at the same N (pen_step: N is the stroke's points, 2 for 0).\n");
+    const char* rows[] = {"edit_grab", "edit_step_hatched", "width_step",  "back",
+                          "undo",      "edit_toggle",       "grow_window", "pen_step"};
+    std::printf("%18s |", "benchmark");
+    for (int n : {0, 100, 1000, 10000})
+        std::printf(" %8s %6d %6s %6s |", "N =", n, "/show", "/full");
+    std::printf("\n");
+    for (const char* row : rows) {
+        std::printf("%18s |", row);
+        for (int n : {0, 100, 1000, 10000}) {
+            const bool stroke = std::string(row) == "pen_step";
+            const double t = r.ms(row, stroke && n == 0 ? 2 : n);
+            std::printf(" %15.3f %6s %6s |", t, ratio(t, show).c_str(),
+                        ratio(t, r.ms("full_render", n)).c_str());
+        }
+        std::printf("\n");
+    }
+    std::printf("pen_step at 100, 1000, 10000 points over pen_step at 2: %s %s %s.\n",
+                ratio(r.ms("pen_step", 100), r.ms("pen_step", 2)).c_str(),
+                ratio(r.ms("pen_step", 1000), r.ms("pen_step", 2)).c_str(),
+                ratio(r.ms("pen_step", 10000), r.ms("pen_step", 2)).c_str());
+    std::printf("full_render over raw_cairo + show_picture at 1000 and 10000: %s %s.\n",
+                ratio(r.ms("full_render", 1000), r.ms("raw_cairo", 1000) + show).c_str(),
+                ratio(r.ms("full_render", 10000), r.ms("raw_cairo", 10000) + show).c_str());
     std::printf("Showing a whole ready picture on the canvas (show_picture, the yardstick): "
                 "%.3f ms.\n",
                 show);
@@ -535,8 +697,10 @@ void printTable(const RatioReporter& r) {
                 "drawing, %d while dragging, %d at rest.\n",
                 kept.drawing, kept.dragging, kept.atRest);
     std::printf("Goals at N=10000: edit_hover at most 0.05 x show, draw_step and edit_step at "
-                "most 0.25 x show and 2 x N=0; full/raw at most 1.15 at N=1000 and 10000; at "
-                "most 4 pictures kept.\n");
+                "most 0.25 x show and 2 x N=0; edit_grab at most 0.25 x show; width_step, back "
+                "and undo at most 0.05 x full; edit_step_hatched at most 1 x show; pen_step at "
+                "most 2 x its cost at 2 points; full_render at most 1.15 x (raw_cairo + "
+                "show_picture) at N=1000 and 10000; at most 2 pictures kept, 1 at rest.\n");
 }
 
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,

@@ -20,7 +20,9 @@ void OmbrelFrm::pickColour(wxColourDialog* dialog, wxTextCtrl* swatch,
     swatch->SetBackgroundColour(colour);
     swatch->Refresh(true);
     if (Object* shape = selectedShape()) {
+        const wxRect was = shape->paintedBounds();
         (shape->*apply)(colour);
+        shapeChanged(lastSelObj, was);
         paint(true);
     }
 }
@@ -37,36 +39,76 @@ void OmbrelFrm::applySpin(wxSpinCtrl* control, void (Object::*apply)(int)) {
     Object* shape = selectedShape();
     if (!shape)
         return;
+    const wxRect was = shape->paintedBounds();
     (shape->*apply)(control->GetValue());
+    shapeChanged(lastSelObj, was);
     paint(true);
 }
 
-void OmbrelFrm::penWidthUpdated(wxSpinEvent&) { applySpin(penWidth, &Object::setWidth); }
+void OmbrelFrm::penWidthUpdated(wxSpinEvent&) {
+    applySpin(penWidth, &Object::setWidth);
+}
 
-void OmbrelFrm::RoundSpinUpdated(wxSpinEvent&) { applySpin(RoundSpin, &Object::setRound); }
+void OmbrelFrm::RoundSpinUpdated(wxSpinEvent&) {
+    applySpin(RoundSpin, &Object::setRound);
+}
 
 void OmbrelFrm::applyStyle(void (Object::*apply)(int), StyleChoice choice) {
     Object* shape = selectedShape();
     if (!shape)
         return;
+    const wxRect was = shape->paintedBounds();
     (shape->*apply)(choice);
+    shapeChanged(lastSelObj, was);
     paint(true);
 }
 
-void OmbrelFrm::SolidMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleSolid); }
-void OmbrelFrm::DotMenu1(wxCommandEvent&) { applyStyle(&Object::setFill, StyleDot); }
-void OmbrelFrm::SDMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleShortDash); }
-void OmbrelFrm::DMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleDash); }
-void OmbrelFrm::LDMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleLongDash); }
-void OmbrelFrm::DDMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleDotDash); }
-void OmbrelFrm::STMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleStipple); }
-void OmbrelFrm::CHMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleCrossHatch); }
-void OmbrelFrm::HHMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleHorizontalHatch); }
-void OmbrelFrm::VHMenu(wxCommandEvent&) { applyStyle(&Object::setFill, StyleVerticalHatch); }
+void OmbrelFrm::SolidMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleSolid);
+}
+void OmbrelFrm::DotMenu1(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleDot);
+}
+void OmbrelFrm::SDMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleShortDash);
+}
+void OmbrelFrm::DMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleDash);
+}
+void OmbrelFrm::LDMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleLongDash);
+}
+void OmbrelFrm::DDMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleDotDash);
+}
+void OmbrelFrm::STMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleStipple);
+}
+void OmbrelFrm::CHMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleCrossHatch);
+}
+void OmbrelFrm::HHMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleHorizontalHatch);
+}
+void OmbrelFrm::VHMenu(wxCommandEvent&) {
+    applyStyle(&Object::setFill, StyleVerticalHatch);
+}
 
-void OmbrelFrm::BgSolid(wxCommandEvent&) { applyStyle(&Object::setBgFill, StyleSolid); }
-void OmbrelFrm::BgTrans(wxCommandEvent&) { applyStyle(&Object::setBgFill, StyleTransparent); }
-void OmbrelFrm::BgStip(wxCommandEvent&) { applyStyle(&Object::setBgFill, StyleStipple); }
-void OmbrelFrm::BgCH(wxCommandEvent&) { applyStyle(&Object::setBgFill, StyleCrossHatch); }
-void OmbrelFrm::BgHH(wxCommandEvent&) { applyStyle(&Object::setBgFill, StyleHorizontalHatch); }
-void OmbrelFrm::BgVH(wxCommandEvent&) { applyStyle(&Object::setBgFill, StyleVerticalHatch); }
+void OmbrelFrm::BgSolid(wxCommandEvent&) {
+    applyStyle(&Object::setBgFill, StyleSolid);
+}
+void OmbrelFrm::BgTrans(wxCommandEvent&) {
+    applyStyle(&Object::setBgFill, StyleTransparent);
+}
+void OmbrelFrm::BgStip(wxCommandEvent&) {
+    applyStyle(&Object::setBgFill, StyleStipple);
+}
+void OmbrelFrm::BgCH(wxCommandEvent&) {
+    applyStyle(&Object::setBgFill, StyleCrossHatch);
+}
+void OmbrelFrm::BgHH(wxCommandEvent&) {
+    applyStyle(&Object::setBgFill, StyleHorizontalHatch);
+}
+void OmbrelFrm::BgVH(wxCommandEvent&) {
+    applyStyle(&Object::setBgFill, StyleVerticalHatch);
+}

@@ -17,6 +17,18 @@ void DrawingArea::showArea(const wxRect& area) {
     Update();
 }
 
+void DrawingArea::showAreas(const std::vector<wxRect>& areas) {
+    if (areas.empty())
+        return;
+    ++shownUpdates;
+    lastShown = wxRect();
+    for (const wxRect& area : areas) {
+        RefreshRect(area, false);
+        lastShown = lastShown.IsEmpty() ? area : lastShown.Union(area);
+    }
+    Update();
+}
+
 void DrawingArea::show(const wxBitmap& picture) {
     shown = picture;
     showArea(wxRect(GetClientSize()));

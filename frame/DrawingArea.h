@@ -4,6 +4,7 @@
 // changed; only that area reaches the screen.
 #pragma once
 
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/window.h>
 
@@ -17,12 +18,14 @@ public:
 
     // Shows `area` (logical pixels) of the picture as it is now, at once.
     void showArea(const wxRect& area);
+    // Shows these areas of the picture as it is now, at once, as one update.
+    void showAreas(const std::vector<wxRect>& areas);
     // Takes a finished picture and shows all of it at once.
     void show(const wxBitmap& picture);
 
     // How many times an area was shown: what has reached the screen.
     long updates() const { return shownUpdates; }
-    // The last area shown.
+    // The last area shown (all the areas of the last update, when several).
     const wxRect& lastArea() const { return lastShown; }
 
 private:

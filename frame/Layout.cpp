@@ -143,6 +143,9 @@ void OmbrelFrm::CreateGUIControls() {
     WxToolBar1->EnableTool(1038, false);
     WxToolBar1->Realize();
     tool = line;
+    // Only now is there a store for the canvas to follow.
+    paintspace->Bind(wxEVT_SIZE, &OmbrelFrm::canvasResized, this);
+    watchScaleFactor();
 
     nameControls();
 }

@@ -20,20 +20,30 @@ void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
         // Stretch the shape being drawn.
         if (itemsCount < 0)
             return;
-        arrObj[itemsCount]->setPoint(bod);
-        mouseChange = MouseChange::ActiveShape;
+        stretchShape(itemsCount, bod);
         paint(false);
     } else {
         // The first motion without a button ends the shape.
         if (nowDraw)
             setEditButtons();
-        mouseChange = MouseChange::Nothing;
-        const bool ended = nowDraw;
         paint(false);
         nowDraw = false;
-        if (ended)
-            gestureEnded();
     }
+}
+
+// A polyline keeps what it painted and adds a segment: only that segment's
+// area changes, however long the line already is.
+void OmbrelFrm::stretchShape(int n, Point p) {
+    Object* shape = arrObj[n];
+    auto* line = dynamic_cast<Poly*>(shape);
+    if (line && line->count() > 0) {
+        line->setPoint(p);
+        pictures.shapeGrew(scene(), n, line->segmentBounds(line->segments() - 1));
+        return;
+    }
+    const wxRect was = shape->paintedBounds();
+    shape->setPoint(p);
+    shapeChanged(n, was);
 }
 
 // A press with a drawing tool: a new shape of the tool's kind at the pointer.
@@ -47,7 +57,8 @@ void OmbrelFrm::beginShape(Point bod) {
                      dgBgcol->GetColourData().GetColour());
     nowDraw = true;
     lastSelObj = n;
-    shapeAdded();
+    // Drawn from the next rendering on.
+    pictures.shapeAppended(scene());
 }
 
 Object* OmbrelFrm::createShape(Point bod) const {
@@ -78,19 +89,18 @@ void OmbrelFrm::editStep(Point bod, bool dragging) {
         selObj = -1;
 
     // Grabbing and letting go change nothing drawn; only a move does.
-    MouseChange change = MouseChange::Nothing;
     if (dragging && selObj == -1) {
         // The last shape hit wins: the one on top.
         for (int i = 0; i <= itemsCount; ++i)
             if (arrObj[i]->isPoint(bod))
                 selObj = i;
     } else if (dragging) {
+        const wxRect was = arrObj[selObj]->paintedBounds();
         arrObj[selObj]->setUpdatePoint(bod);
-        change = MouseChange::ActiveShape;
+        shapeChanged(selObj, was);
     } else if (selObj >= 0) {
         lastSelObj = selObj;
         selObj = -1;
     }
-    mouseChange = change;
     paint(true);
 }

@@ -68,10 +68,10 @@ wxBEGIN_EVENT_TABLE(OmbrelFrm, wxFrame)
     EVT_MENU(1082, OmbrelFrm::BgVH)
     EVT_MENU(1005, OmbrelFrm::ShowAbout)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-OmbrelFrm::OmbrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                     const wxSize& size, long style)
+    OmbrelFrm::OmbrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                         const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style) {
     CreateGUIControls();
 }
@@ -92,13 +92,15 @@ void OmbrelFrm::OnClose(wxCloseEvent&) {
     wxWakeUpIdle();
 }
 
-void OmbrelFrm::CloseBtnClick(wxCommandEvent&) { Close(false); }
+void OmbrelFrm::CloseBtnClick(wxCommandEvent&) {
+    Close(false);
+}
 
 // Handled and not passed on: focus is not handed back to a control on activation.
 void OmbrelFrm::OmbrelFrmActivate(wxActivateEvent&) {}
 
 void OmbrelFrm::ShowAbout(wxCommandEvent&) {
-    AboutFrm* about = new AboutFrm(nullptr, 1, "About Ombrel", wxDefaultPosition, wxDefaultSize,
-                                   0x20001C00);
+    AboutFrm* about =
+        new AboutFrm(nullptr, 1, "About Ombrel", wxDefaultPosition, wxDefaultSize, 0x20001C00);
     about->Show(true);
 }

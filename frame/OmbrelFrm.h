@@ -13,6 +13,7 @@
 class wxFileDialog;
 class wxColourDialog;
 class wxDPIChangedEvent;
+class wxSizeEvent;
 class wxMenuBar;
 class wxStatusBar;
 class wxSpinCtrl;
@@ -131,6 +132,11 @@ public:
 
     // What the canvas's picture keeps and how it was kept up to date.
     const PictureCache& pictureCache() const { return pictures; }
+    // The store was filled or changed from outside the commands (tests, the
+    // benchmark): the next rendering paints everything.
+    void drawingChanged();
+    // The display's scale changed: everything is drawn again for its pixels.
+    void scaleChanged();
 
 private:
     void CreateGUIControls();
@@ -149,21 +155,18 @@ private:
     void editStep(Point bod, bool dragging);
     Object* createShape(Point bod) const;
 
-    // What the mouse changed before asking for a rendering; any other caller
-    // of paint may have changed anything.
-    enum class MouseChange { Anything, ActiveShape, Nothing };
-    MouseChange mouseChange = MouseChange::Anything;
-    // Pictures kept between renderings.
+    // Pictures kept between renderings, told every change of the drawing.
     PictureCache pictures;
-    // The shape the mouse is stretching or dragging, or -1.
-    int activeShape() const;
-    // Tells the picture cache that the mouse appended the last shape.
-    void shapeAdded();
-    // The mouse let go of the shape it drew: what was kept for it goes.
-    void gestureEnded();
-    // The drawing as it is, on a canvas of `size` logical pixels at the
-    // canvas's display scale.
-    PictureCache::Scene scene(wxSize size) const;
+    // The drawing as it is, on the canvas at its size and display scale.
+    PictureCache::Scene scene() const;
+    // Paints what changed since the last time into the canvas and shows it.
+    void showChanges();
+    // Shape n follows the pointer while it is being drawn.
+    void stretchShape(int n, Point p);
+    // Tells the canvas that shape n changed; it painted within `was` before.
+    void shapeChanged(int n, const wxRect& was);
+    void canvasResized(wxSizeEvent& event);
+    void watchScaleFactor();
     void displayScaleChanged(wxDPIChangedEvent& event);
 
     wxDECLARE_EVENT_TABLE();

@@ -1,28 +1,31 @@
-// Keeps the canvas's picture up to date at the least cost, so that drawing,
-// dragging and editing cost what they change whatever the number of shapes:
-// - the canvas's own picture is updated in place: a shape being stretched or
-//   dragged repaints only the area it covered and now covers, and a motion
-//   that changes nothing drawn touches nothing;
-// - while the mouse moves one shape, layers around it are kept: the shapes
-//   below it on white, the shapes above it on a transparent bitmap.
-// Pictures have the canvas's device pixels (`scale` per logical pixel) and
-// are painted in logical pixels. Every picture is pixel for pixel what a full
-// rendering of the same scene gives.
+// Keeps the canvas's picture equal to a full rendering of the drawing at the
+// least cost. The window tells it every change, where the change happens, in
+// one small vocabulary (a shape's painted area changed, a shape came or went,
+// the anchors were shown or hidden, everything changed, the canvas took a new
+// size); it alone decides what to paint and what to show:
+// - an area is repainted on white from only the shapes whose painted bounds
+//   meet it, found through an index of where each shape paints, in drawing
+//   order and clipped to the area;
+// - what changed since the last update is painted and shown at the next
+//   update, and nothing else; when nothing changed, nothing is.
+// The picture has the canvas's device pixels (`scale` per logical pixel) and
+// is painted in logical pixels. At rest it is the only picture kept.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
+
+#include "ShapeIndex.h"
 
 class Object;
 class wxMemoryDC;
 
 class PictureCache {
 public:
-    // What a picture shows: shapes[0 .. count - 1] painted in order on white,
-    // each with `anchors` handed to its paint, on a canvas of `size` logical
-    // pixels with `scale` device pixels to each.
+    // The drawing as it is now: shapes[0 .. count - 1] painted in order on
+    // white, each with `anchors` handed to its paint, on a canvas of `size`
+    // logical pixels with `scale` device pixels to each.
     struct Scene {
         Object* const* shapes;
         int count;
@@ -34,94 +37,57 @@ public:
     // How often each kind of work was done (for tests and measurements).
     struct Counters {
         long fullRenders = 0;
-        long areaUpdates = 0;
-        long unchanged = 0;
-        long layerBuilds = 0;
-        long exactRedraws = 0;
+        long areaUpdates = 0;   // updates that repainted some areas only
+        long unchanged = 0;     // updates that found nothing to do
+        long shapesPainted = 0; // shapes painted by area updates
     };
 
-    // Anything may have changed: nothing kept is trusted any more.
-    void invalidate();
-    // Only shape `active` changed (moved, stretched).
-    void activeShapeChanged(int active);
-    // The scene's last shape was just added and nothing else changed. When
-    // the canvas shows the scene without it, its picture becomes the layer
-    // below the new shape, so drawing it starts without a rendering.
-    void shapeAppended(const wxBitmap& canvas, const Scene& scene);
+    // --- What changed, told where it happens --------------------------------
+    // Shape i's painted area was `was` and is now what the shape says.
+    void shapeChanged(const Scene& scene, int i, const wxRect& was);
+    // Shape i kept what it painted and now also paints within `added`.
+    void shapeGrew(const Scene& scene, int i, const wxRect& added);
+    // The scene's last shape is new to the canvas (drawn or brought back).
+    void shapeAppended(const Scene& scene);
+    // The shape that followed the scene's last one, painted within `was`, is gone.
+    void shapeRemoved(const Scene& scene, const wxRect& was);
+    // Every shape's anchors were shown or hidden.
+    void anchorsToggled(const Scene& scene);
+    // Anything may have changed (a new drawing, another display scale).
+    void everythingChanged(const Scene& scene);
+    // The canvas took the scene's size: the picture follows at once, kept
+    // where it was. True when it grew: the new strips are to be painted.
+    bool resized(wxBitmap& canvas, const Scene& scene);
 
-    // Brings `canvas` up to date with the scene, in which shape `active` (or
-    // none, -1) is the one the mouse moves. Returns the area of the canvas that
-    // changed, in logical pixels: empty when nothing did, the whole canvas
-    // after a full rendering.
-    wxRect update(wxBitmap& canvas, const Scene& scene, int active);
-    // The gesture the layers served is over: their memory goes back.
-    void dropLayers();
+    // Paints what changed since the last update into `canvas`. Returns the
+    // areas to show, in logical pixels: none when nothing changed.
+    std::vector<wxRect> update(wxBitmap& canvas, const Scene& scene);
 
     const Counters& counters() const { return counted; }
-    // Canvas-sized pictures alive now, the canvas's own included, and the
-    // most alive at once so far.
-    int picturesKept() const;
+    // Canvas-sized pictures' worth of pixels alive now (the canvas's own
+    // included, rounded up), and the most alive at once so far.
+    int picturesKept() const { return 1 + scratchAlive; }
     int mostPicturesKept() const { return mostKept; }
-    void resetMostPicturesKept() { mostKept = picturesKept(); }
-
-    // Size of the squares, in logical pixels, in which the layer above is
-    // checked for pixels that are neither opaque nor transparent.
-    static constexpr int cell = 16;
+    void resetMostPicturesKept() { mostKept = 1; }
 
 private:
-    struct PictureKey {
-        std::uint64_t generation = 0;
-        wxSize size;
-        double scale = 1;
-        int anchors = 0;
-        int count = 0;
-        const Object* last = nullptr;
-        bool operator==(const PictureKey& o) const;
-    };
-    struct LayerKey {
-        PictureKey picture;
-        int active = -1;
-        const Object* shape = nullptr;
-        bool operator==(const LayerKey& o) const;
-    };
-    struct Layers {
-        bool valid = false;
-        LayerKey key;
-        wxBitmap below;   // shapes under the active one, on white
-        wxBitmap above;   // shapes over it, on transparent; none when no shape is
-        wxBitmap scratch; // where mixed squares are painted exactly
-        int columns = 0;
-        int rows = 0;
-        std::vector<char> mixed; // per square: a pixel neither opaque nor clear
-        bool anyMixed = false;
-        std::vector<wxRect> aboveBounds;
-    };
-    // What the canvas's picture shows.
-    struct Shown {
-        bool valid = false;
-        PictureKey key;
-        const wxObjectRefData* picture = nullptr;
-        int active = -1;     // the shape the mouse moves, or -1
-        wxRect activeBounds; // where that shape is painted in the picture
-        bool activeMoved = false;
-    };
-
-    PictureKey pictureKey(const Scene& scene) const;
-    LayerKey layerKey(const Scene& scene, int active) const;
-    bool showsScene(const wxBitmap& canvas, const Scene& scene) const;
-    void noteShown(const wxBitmap& canvas, const Scene& scene, int active);
-    void countPictures();
-
+    void markDirty(const wxRect& area);
+    void fit(wxBitmap& canvas, const Scene& scene);
     void render(wxBitmap& canvas, const Scene& scene);
-    void prepare(const Scene& scene, int active);
-    wxRect moveActive(wxBitmap& canvas, const Scene& scene, int active);
-    void findMixedSquares(Layers& layers, double scale) const;
-    wxRect mixedWithin(const wxRect& box) const;
-    void paintExactly(wxMemoryDC& dc, const Scene& scene, int active, const wxRect& area);
+    void repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas);
+    void repaintThrough(wxMemoryDC& canvas, const Scene& scene, const std::vector<wxRect>& areas,
+                        const wxRect& extent);
+    // The dirty areas within the canvas, merged into cells when they are many.
+    std::vector<wxRect> dirtyWithin(wxSize size) const;
+    void notePixels(double pictures);
+    bool costsMoreThanAll(const std::vector<wxRect>& areas, const Scene& scene) const;
 
-    std::uint64_t generation = 1;
-    Shown shown;
-    Layers layers;
+    ShapeIndex index;
+    std::vector<wxRect> dirty;
+    bool whole = true;
     Counters counted;
-    int mostKept = 0;
+    int mostKept = 1;
+    // Scratch and refitted pictures alive besides the canvas's own.
+    int scratchAlive = 0;
+    std::vector<int> found;
 };

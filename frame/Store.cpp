@@ -7,6 +7,10 @@
 
 #include "DrawingArea.h"
 
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
+
 void OmbrelFrm::initStore() {
     nowDraw = false;
     arrBack.reset(new Object*[backLimit]());
@@ -60,9 +64,11 @@ void OmbrelFrm::WxToolButton4Click1(wxCommandEvent&) {
         return;
     // A shape still being drawn ends here, so a later drag cannot stretch another one.
     nowDraw = false;
+    const wxRect was = arrObj[itemsCount]->paintedBounds();
     arrBack[backCount] = arrObj[itemsCount];
     ++backCount;
     --itemsCount;
+    pictures.shapeRemoved(scene(), was);
     paint(true);
     setEditButtons();
 }
@@ -75,6 +81,7 @@ void OmbrelFrm::WxToolButton3Click(wxCommandEvent&) {
     ++itemsCount;
     --backCount;
     addObj(arrBack[backCount]);
+    pictures.shapeAppended(scene());
     paint(true);
     setEditButtons();
 }
@@ -88,6 +95,7 @@ void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
     selObj = -1;
     lastSelObj = -1;
     nowDraw = false;
+    pictures.everythingChanged(scene());
     paint(true);
     setEditButtons();
 }
@@ -96,55 +104,68 @@ void OmbrelFrm::paint() {
     paint(false);
 }
 
-// Renders the drawing into the canvas. Only the mouse says what it changed
-// (mouseChange); after any other change every kept picture is dropped and the
-// whole drawing is rendered. While a shape is being stretched or dragged, only
-// the area it covered and covers is painted again and shown; when nothing
-// drawn changed, nothing is painted or shown.
+// Renders the drawing into the canvas: what changed since the last rendering,
+// as the canvas was told, is painted again and shown; when nothing did,
+// nothing is.
 void OmbrelFrm::paint(bool repaint) {
-    const MouseChange change = mouseChange;
-    mouseChange = MouseChange::Anything;
-    PictureCache& cache = pictures;
-    const int active = activeShape();
-    if (change == MouseChange::Anything)
-        cache.invalidate();
-    else if (change == MouseChange::ActiveShape)
-        cache.activeShapeChanged(active);
-
     if (!nowDraw && !repaint)
         return;
-    const wxSize size = GetClientSize();
-    // A window shrunk to nothing has no canvas to draw.
-    if (size.x <= 0 || size.y <= 0)
-        return;
-    const wxRect changed = cache.update(paintspace->picture(), scene(size), active);
-    if (!changed.IsEmpty())
-        paintspace->showArea(changed);
+    showChanges();
 }
 
-PictureCache::Scene OmbrelFrm::scene(wxSize size) const {
-    return PictureCache::Scene{arrObj.get(), itemsCount + 1, select, size,
+void OmbrelFrm::showChanges() {
+    const std::vector<wxRect> areas = pictures.update(paintspace->picture(), scene());
+    paintspace->showAreas(areas);
+}
+
+PictureCache::Scene OmbrelFrm::scene() const {
+    return PictureCache::Scene{arrObj.get(), itemsCount + 1, select, GetClientSize(),
                                paintspace->GetContentScaleFactor()};
+}
+
+void OmbrelFrm::drawingChanged() {
+    pictures.everythingChanged(scene());
+}
+
+void OmbrelFrm::shapeChanged(int n, const wxRect& was) {
+    pictures.shapeChanged(scene(), n, was);
+}
+
+// The canvas follows the window's size at once: growing paints only the new
+// strips, shrinking paints nothing.
+void OmbrelFrm::canvasResized(wxSizeEvent& event) {
+    event.Skip();
+    if (pictures.resized(paintspace->picture(), scene()))
+        showChanges();
+}
+
+void OmbrelFrm::scaleChanged() {
+    pictures.everythingChanged(scene());
+    showChanges();
 }
 
 // Moving to a display of another scale: the picture is drawn again for its pixels.
 void OmbrelFrm::displayScaleChanged(wxDPIChangedEvent& event) {
     event.Skip();
-    paint(true);
+    scaleChanged();
 }
 
-int OmbrelFrm::activeShape() const {
-    if (tool == selector)
-        return selObj >= 0 && selObj <= itemsCount ? selObj : -1;
-    return nowDraw && itemsCount >= 0 ? itemsCount : -1;
+#ifdef __WXGTK3__
+namespace {
+void scaleFactorNotified(GtkWidget*, GParamSpec*, gpointer frame) {
+    static_cast<OmbrelFrm*>(frame)->scaleChanged();
 }
+} // namespace
+#endif
 
-void OmbrelFrm::shapeAdded() {
-    pictures.shapeAppended(paintspace->picture(), scene(GetClientSize()));
-}
-
-void OmbrelFrm::gestureEnded() {
-    pictures.dropLayers();
+// The toolkit sends no event of its own when GTK changes the canvas's scale
+// (a window moved to another monitor, the output's scale changed under
+// Wayland); GTK tells it as the widget's "scale-factor" property.
+void OmbrelFrm::watchScaleFactor() {
+#ifdef __WXGTK3__
+    g_signal_connect(paintspace->GetHandle(), "notify::scale-factor",
+                     G_CALLBACK(scaleFactorNotified), this);
+#endif
 }
 
 void OmbrelFrm::renderDrawing(wxBitmap& picture, int anchors) const {

@@ -22,13 +22,17 @@ wxBrushStyle drawableBrushStyle(int code) {
     return code == wxBRUSHSTYLE_STIPPLE ? wxBRUSHSTYLE_SOLID : static_cast<wxBrushStyle>(code);
 }
 
-bool near(int anchor, int pointer) { return anchor - 3 < pointer && pointer < anchor + 3; }
+bool near(int anchor, int pointer) {
+    return anchor - 3 < pointer && pointer < anchor + 3;
+}
 
 bool hits(Point anchor, Point pointer) {
     return near(anchor.x, pointer.x) && near(anchor.y, pointer.y);
 }
 
-void drawAnchor(wxMemoryDC& dc, Point at) { dc.DrawRectangle(at.x - 2, at.y - 2, 5, 5); }
+void drawAnchor(wxMemoryDC& dc, Point at) {
+    dc.DrawRectangle(at.x - 2, at.y - 2, 5, 5);
+}
 
 // Far beyond any canvas, yet safe from overflow in rectangle arithmetic.
 const wxRect wholePlane(INT_MIN / 4, INT_MIN / 4, INT_MAX / 2, INT_MAX / 2);
@@ -82,7 +86,9 @@ Object::~Object() = default;
 
 void Object::paint(wxMemoryDC&, int) {}
 
-void Object::setPoint(Point point) { nextPoint = point; }
+void Object::setPoint(Point point) {
+    nextPoint = point;
+}
 
 void Object::setPaint(wxMemoryDC& dc) {
     dc.SetBrush(wxBrush(bgcol, drawableBrushStyle(bgstyle)));
@@ -135,17 +141,29 @@ void Object::setParams(int _width, wxColour _bgcol, wxColour _fgcol) {
     fgcol = _fgcol;
 }
 
-void Object::setFill(int choice) { style = ReturnStyle(choice); }
+void Object::setFill(int choice) {
+    style = ReturnStyle(choice);
+}
 
-void Object::setBgFill(int choice) { bgstyle = ReturnStyle(choice); }
+void Object::setBgFill(int choice) {
+    bgstyle = ReturnStyle(choice);
+}
 
-void Object::setBg(wxColour colour) { bgcol = colour; }
+void Object::setBg(wxColour colour) {
+    bgcol = colour;
+}
 
-void Object::setFg(wxColour colour) { fgcol = colour; }
+void Object::setFg(wxColour colour) {
+    fgcol = colour;
+}
 
-void Object::setWidth(int _width) { width = _width; }
+void Object::setWidth(int _width) {
+    width = _width;
+}
 
-void Object::setRound(int _r) { r = _r; }
+void Object::setRound(int _r) {
+    r = _r;
+}
 
 int Object::ReturnStyle(int choice) {
     switch (choice) {
@@ -173,7 +191,20 @@ int Object::ReturnStyle(int choice) {
     }
 }
 
-wxRect Object::paintedBounds() const { return wholePlane; }
+wxRect Object::paintedBounds() const {
+    return wholePlane;
+}
+
+void Object::paintWithin(wxMemoryDC& dc, int select, const wxRect&) {
+    paint(dc, select);
+}
+
+void Object::anchorBoxes(wxRect boxes[3]) const {
+    // A 5 x 5 square around each point, with a pixel to spare all round.
+    const Point at[3] = {startPoint, nextPoint, middleAnchor()};
+    for (int i = 0; i < 3; ++i)
+        boxes[i] = wxRect(at[i].x - 4, at[i].y - 4, 9, 9);
+}
 
 void Object::writeSvg(SvgDrawing&) const {}
 
@@ -188,7 +219,9 @@ void Line::paint(wxMemoryDC& dc, int select) {
     showAnchors(dc, select);
 }
 
-wxRect Line::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
+wxRect Line::paintedBounds() const {
+    return outlineBounds(anchorExtent(*this), width);
+}
 
 void Line::writeSvg(SvgDrawing& svg) const {
     const double o = SvgDrawing::outlineShift(*this);
@@ -206,7 +239,9 @@ void Rect::paint(wxMemoryDC& dc, int select) {
     showAnchors(dc, select);
 }
 
-wxRect Rect::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
+wxRect Rect::paintedBounds() const {
+    return outlineBounds(anchorExtent(*this), width);
+}
 
 namespace {
 
@@ -266,7 +301,9 @@ void Ellip::paint(wxMemoryDC& dc, int select) {
     showAnchors(dc, select);
 }
 
-wxRect Ellip::paintedBounds() const { return outlineBounds(anchorExtent(*this), width); }
+wxRect Ellip::paintedBounds() const {
+    return outlineBounds(anchorExtent(*this), width);
+}
 
 void Ellip::writeSvg(SvgDrawing& svg) const {
     const double o = SvgDrawing::outlineShift(*this);
@@ -326,6 +363,26 @@ void Poly::paint(wxMemoryDC& dc, int select) {
     dc.DrawLine(startPoint.x, startPoint.y, listPoints[0].x, listPoints[0].y);
     for (int i = 1; i < pointsCount; ++i)
         dc.DrawLine(listPoints[i - 1].x, listPoints[i - 1].y, listPoints[i].x, listPoints[i].y);
+    showAnchors(dc, select);
+}
+
+wxRect Poly::segmentBounds(int i) const {
+    Extent e;
+    e.add(i == 0 ? startPoint : listPoints[i - 1]);
+    e.add(listPoints[i]);
+    return outlineBounds(e, width);
+}
+
+// Each segment is a line of its own, so leaving out those that cannot reach
+// the area changes no pixel in it; the anchors are cheap and always drawn.
+void Poly::paintWithin(wxMemoryDC& dc, int select, const wxRect& area) {
+    setPaint(dc);
+    for (int i = 0; i < segments(); ++i) {
+        if (!segmentBounds(i).Intersects(area))
+            continue;
+        const Point from = i == 0 ? startPoint : listPoints[i - 1];
+        dc.DrawLine(from.x, from.y, listPoints[i].x, listPoints[i].y);
+    }
     showAnchors(dc, select);
 }
 

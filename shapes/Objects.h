@@ -73,6 +73,12 @@ public:
     // shape's points, width, style and radius, anchors included. A kind that
     // does not say may paint anywhere.
     virtual wxRect paintedBounds() const;
+    // Paints what paint paints, or less: within `area` every pixel comes out
+    // as paint gives it. A shape that can cheaply leave out parts far from
+    // the area (a long polyline) does.
+    virtual void paintWithin(wxMemoryDC& dc, int select, const wxRect& area);
+    // Where the anchors are drawn (each box holds every pixel of one anchor).
+    void anchorBoxes(wxRect boxes[3]) const;
 
     // Adds the shape to an SVG drawing as the one element that looks like
     // what paint draws, anchors left out. A kind that does not say adds nothing.
@@ -137,6 +143,12 @@ public:
     void setPoint(Point point) override;
     wxRect paintedBounds() const override;
     void writeSvg(SvgDrawing& svg) const override;
+    void paintWithin(wxMemoryDC& dc, int select, const wxRect& area) override;
+    // Every pixel segment i paints: segment 0 runs from the start point to
+    // the first vertex, segment i from vertex i - 1 to vertex i.
+    wxRect segmentBounds(int i) const;
+    // How many segments paint draws.
+    int segments() const { return pointsCount > 1 ? pointsCount : 1; }
 
     int count() const { return pointsCount; }
     int capacity() const { return listSize; }

@@ -500,8 +500,11 @@ TEST(Edit, EveryMotionRendersInEditModeButNotWhileIdleDrawing) {
 
     ui->SetSize(900, 650);
     ASSERT_TRUE(waitForClientSize(ui, [&](wxSize client) { return client.x > first.x; }));
+    // The canvas followed the window at once; an idle motion shows nothing.
+    EXPECT_EQ(ui.shown().GetSize(), ui->GetClientSize());
+    PictureWatch idle(ui);
     ui.move(400, 400);
-    EXPECT_EQ(ui.shown().GetSize(), first);
+    EXPECT_FALSE(idle.repainted());
 
     ui.toggleEditMode();
     const wxSize second = ui->GetClientSize();

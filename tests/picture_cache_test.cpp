@@ -37,6 +37,21 @@ const int drawingTools[] = {1040, 1043, 1044, 1045, 1042, 1072};
 const int styleCommands[] = {1013, 1062, 1063, 1064, 1065, 1066, 1067, 1068,
                              1069, 1070, 1077, 1078, 1079, 1080, 1081, 1082};
 
+// Where two pictures differ: the box around the differing pixels.
+std::string whereDifferent(const wxImage& a, const wxImage& b) {
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return "(in size)";
+    wxRect box;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (pixelAt(a, x, y) != pixelAt(b, x, y))
+                box = box.IsEmpty() ? wxRect(x, y, 1, 1) : box.Union(wxRect(x, y, 1, 1));
+    std::ostringstream out;
+    out << "(device pixels " << box.x << "," << box.y << " " << box.width << "x" << box.height
+        << ")";
+    return out.str();
+}
+
 // Drives the window at random and, after every event that renders, compares
 // the canvas with a full rendering of the drawing; after every event that
 // does not render, checks that the canvas kept its picture. Reading the
@@ -44,7 +59,7 @@ const int styleCommands[] = {1013, 1062, 1063, 1064, 1065, 1066, 1067, 1068,
 class RandomSession {
 public:
     RandomSession(unsigned seed, bool readScreen = false)
-        : seed(seed), rng(seed), readScreen(readScreen) {}
+        : seed(seed), rng(seed), readScreen(readScreen), startScale(scale()) {}
 
     int scale() { return static_cast<int>(frame().paintspace->GetContentScaleFactor()); }
 
@@ -87,7 +102,8 @@ private:
         if (renders) {
             const wxImage full = ui.freshRender();
             if (!samePixels(shown, full))
-                fail(what, "the canvas differs from a full rendering");
+                fail(what,
+                     "the canvas differs from a full rendering " + whereDifferent(shown, full));
             else if (readScreen && !samePixels(canvasOnScreen(ui), full))
                 fail(what, "the screen differs from a full rendering");
         } else if (before.IsOk() != shown.IsOk() || (before.IsOk() && !samePixels(before, shown))) {
@@ -158,6 +174,28 @@ private:
             motion(at, Button::None);
     }
 
+    // A long freehand stroke that wanders and crosses itself.
+    void drawLongStroke() {
+        check("freehand tool", false, [&] { ui.command(1045); });
+        wxPoint p = anywhere();
+        const int steps = pick(30, 160);
+        for (int i = 0; i < steps; ++i) {
+            motion(p, Button::Left);
+            p = wxPoint(p.x + pick(-70, 70), p.y + pick(-70, 70));
+        }
+        motion(p, Button::None);
+    }
+
+    // The display's scale goes from 2 to 1 or back, as when the window moves
+    // to another monitor (where the screen is large enough for scale 2).
+    void rescale() {
+        const int next = scale() == 2 ? 1 : 2;
+        check("display scale " + std::to_string(next), true, [&] {
+            setDisplayScale(next);
+            waitUntil([&] { return scale() == next && ui.shown().GetSize() == client() * next; });
+        });
+    }
+
     void hover() {
         const int steps = pick(1, 4);
         for (int i = 0; i < steps; ++i)
@@ -196,7 +234,8 @@ private:
 
     void resize() {
         const wxSize size(pick(200, 900), pick(150, 650));
-        check("resize", false, [&] {
+        // Growing paints the new strips, shrinking keeps what is left.
+        check("resize", true, [&] {
             frame().SetClientSize(size);
             FrameDriver::pump();
             // What the screen shows is judged once the window system has
@@ -226,8 +265,12 @@ private:
             respin();
         else if (roll <= 94)
             recolour();
-        else if (roll <= 98)
+        else if (roll <= 96)
             resize();
+        else if (roll <= 98)
+            drawLongStroke();
+        else if (roll <= 99 && readScreen && startScale == 2)
+            rescale();
         else
             check("new", true, [&] { ui.command(1006); });
     }
@@ -236,6 +279,7 @@ private:
     std::mt19937 rng;
     bool readScreen;
     FrameDriver ui;
+    int startScale;
     wxSize clientBefore;
     int events = 0;
     std::string failure;
@@ -313,6 +357,7 @@ protected:
             ++OmbrelFrm::itemsCount;
             ui->addObj(shape);
         }
+        ui->drawingChanged();
         ui->paint(true);
     }
 
@@ -335,21 +380,46 @@ protected:
     int paints = 0;
 };
 
-TEST_F(CountedDrawing, StretchingANewShapePaintsNothingBelowIt) {
-    add(40, StyleSolid);
-    ui.command(1043);
-    const int before = paints;
-    ui.move(100, 100, Button::Left);
-    for (int i = 0; i < 12; ++i) {
-        ui.move(150 + 20 * i, 130 + 15 * i, Button::Left);
-        expectExact("while stretching");
-    }
-    ui.move(400, 300, Button::None);
-    expectExact("after letting go");
-    EXPECT_EQ(paints, before);
+// The shapes whose painted bounds meet an area.
+int shapesMeeting(OmbrelFrm& frame, const wxRect& area) {
+    int count = 0;
+    for (int i = 0; i <= OmbrelFrm::itemsCount; ++i)
+        count += frame.arrObj[i]->paintedBounds().Intersects(area);
+    return count;
 }
 
-TEST_F(CountedDrawing, DraggingAMiddleShapePaintsTheOthersOnceAtTheGrab) {
+// A step repaints the shapes that meet where the shape was and is (and
+// the few a couple of pixels beyond, painted to get the edges exact), no others.
+// `uncounted` of them do not count their paints.
+void expectPaintedOnlyAround(OmbrelFrm& frame, int painted, const wxRect& changed, int step,
+                             int uncounted = 0) {
+    const wxRect onCanvas = wxRect(changed).Intersect(wxRect(frame.GetClientSize()));
+    EXPECT_GE(painted, shapesMeeting(frame, onCanvas) - uncounted) << "step " << step;
+    EXPECT_LE(painted, shapesMeeting(frame, wxRect(changed).Inflate(3)) - uncounted)
+        << "step " << step;
+}
+
+TEST_F(CountedDrawing, StretchingANewShapePaintsOnlyTheShapesWhereItWasAndIs) {
+    add(40, StyleSolid);
+    ui.command(1043);
+    ui.move(100, 100, Button::Left);
+    ui.move(110, 110, Button::Left);
+    Object* drawn = ui->arrObj[OmbrelFrm::itemsCount];
+    for (int i = 0; i < 12; ++i) {
+        const wxRect was = drawn->paintedBounds();
+        const int before = paints;
+        ui.move(150 + 20 * i, 130 + 15 * i, Button::Left);
+        expectPaintedOnlyAround(ui.frame(), paints - before,
+                                wxRect(was).Union(drawn->paintedBounds()), i, 1);
+        expectExact("while stretching");
+    }
+    const int stretched = paints;
+    ui.move(400, 300, Button::None);
+    expectExact("after letting go");
+    EXPECT_EQ(paints, stretched) << "letting go paints nothing";
+}
+
+TEST_F(CountedDrawing, DraggingAMiddleShapePaintsOnlyTheShapesWhereItWasAndIs) {
     add(40, StyleSolid);
     ui.toggleEditMode();
     Object* grabbed = ui->arrObj[20];
@@ -358,18 +428,20 @@ TEST_F(CountedDrawing, DraggingAMiddleShapePaintsTheOthersOnceAtTheGrab) {
     ui.move(middle.x, middle.y, Button::Left);
     ASSERT_EQ(OmbrelFrm::selObj, 20);
     expectExact("at the grab");
-    const int afterGrab = paints;
-    // Each rectangle but the grabbed one goes into one layer once; the
-    // layers are ready before the first move.
-    EXPECT_LE(afterGrab - before, 2 * 40);
+    EXPECT_EQ(paints, before) << "a grab paints nothing";
     for (int i = 1; i <= 10; ++i) {
+        const wxRect was = grabbed->paintedBounds();
+        const int atStep = paints;
         ui.move(middle.x + 13 * i, middle.y - 7 * i, Button::Left);
+        const wxRect changed = wxRect(was).Union(grabbed->paintedBounds());
+        expectPaintedOnlyAround(ui.frame(), paints - atStep, changed, i);
+        EXPECT_LT(paints - atStep, 40 / 2) << "move " << i;
         expectExact("while dragging");
     }
-    EXPECT_EQ(paints - afterGrab, 10) << "only the dragged rectangle is painted per move";
+    const int dragged = paints;
     ui.move(middle.x, middle.y, Button::None);
     expectExact("after letting go");
-    EXPECT_EQ(paints - afterGrab, 10);
+    EXPECT_EQ(paints, dragged) << "letting go paints nothing";
 }
 
 TEST_F(CountedDrawing, HatchedShapesAboveAreRepaintedOnlyWhereTheyBlend) {
@@ -436,14 +508,14 @@ TEST_F(CountedDrawing, AMoveShowsOnlyWhereTheShapeWasAndIs) {
 }
 
 TEST_F(CountedDrawing, PicturesKeptStayFewDuringADragAndAtRest) {
-    // Hatched fills make the drag keep its most: the layers below and above
-    // and a scratch picture for the half-covered squares.
+    // A drag keeps nothing of its own; a step paints through a scratch
+    // picture much smaller than the canvas, gone when the step is done.
     add(40, StyleCrossHatch);
     ui.toggleEditMode();
     const Point middle = grab(5);
     for (int i = 1; i <= 6; ++i)
         ui.move(middle.x + 25 * i, middle.y + 18 * i, Button::Left);
-    EXPECT_LE(ui->pictureCache().mostPicturesKept(), 4);
+    EXPECT_LE(ui->pictureCache().mostPicturesKept(), 2);
     ui.move(middle.x + 150, middle.y + 108, Button::None);
     EXPECT_EQ(ui->pictureCache().picturesKept(), 1) << "edit mode, at rest";
     ui.command(1043);
@@ -500,3 +572,65 @@ TEST_F(CountedDrawing, AChangeOfDisplayScaleRendersEverythingAgain) {
 }
 
 } // namespace
+
+// A change of the display's scale while the program runs: the canvas is drawn
+// again at the new scale at once, with no command needed, and the screen
+// shows it pixel for pixel.
+TEST(DisplayScale, AChangeWhileRunningDrawsTheCanvasAtTheNewScaleAtOnce) {
+    if (rerunOnOwnDisplay(2))
+        return;
+    FrameDriver ui;
+    ui->SetClientSize(420, 300);
+    ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(420, 300); }));
+    ui.command(1043);
+    ui.drag({{30, 40}, {31, 41}, {200, 170}});
+    ui.command(1045);
+    ui.drag({{100, 250}, {150, 60}, {220, 240}, {300, 50}, {380, 260}});
+    ASSERT_EQ(ui->paintspace->GetContentScaleFactor(), 2.0);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const long renders = ui->pictureCache().counters().fullRenders;
+        setDisplayScale(scale);
+        ASSERT_TRUE(waitUntil([&] {
+            return ui->paintspace->GetContentScaleFactor() == scale &&
+                   ui.shown().GetSize() == ui->GetClientSize() * scale;
+        })) << "the canvas was not drawn at the new scale";
+        EXPECT_GT(ui->pictureCache().counters().fullRenders, renders);
+        EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
+        EXPECT_TRUE(waitUntil([&] { return samePixels(canvasOnScreen(ui), ui.freshRender()); }))
+            << "the screen does not show the drawing at the new scale";
+    }
+}
+
+// Growing the window paints just the new strips, and what reaches into them
+// shows at once; shrinking paints nothing. The screen shows the drawing.
+TEST(WindowSize, GrowingPaintsTheNewStripsAndShrinkingPaintsNothing) {
+    if (rerunOnOwnDisplay())
+        return;
+    FrameDriver ui;
+    ui->SetClientSize(400, 300);
+    ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(400, 300); }));
+    ui.command(1043);
+    // A rectangle that runs past the canvas's right and bottom edges.
+    ui.drag({{250, 180}, {251, 181}, {600, 480}});
+    ui.command(1040);
+    ui.drag({{20, 20}, {21, 21}, {380, 40}});
+    const PictureCache::Counters before = ui->pictureCache().counters();
+    ui->SetClientSize(560, 420);
+    ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(560, 420); }));
+    EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
+    EXPECT_NE(pixelAt(ui.shown(), 500, 380), wxColour(255, 255, 255))
+        << "the rectangle's fill shows in the new area";
+    EXPECT_EQ(ui->pictureCache().counters().fullRenders, before.fullRenders);
+    EXPECT_GT(ui->pictureCache().counters().areaUpdates, before.areaUpdates);
+    EXPECT_TRUE(waitUntil([&] { return samePixels(canvasOnScreen(ui), ui.freshRender()); }))
+        << "the screen does not show the grown drawing";
+
+    const PictureCache::Counters grown = ui->pictureCache().counters();
+    ui->SetClientSize(300, 200);
+    ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(300, 200); }));
+    EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
+    EXPECT_EQ(ui->pictureCache().counters().fullRenders, grown.fullRenders);
+    EXPECT_EQ(ui->pictureCache().counters().shapesPainted, grown.shapesPainted);
+    EXPECT_LE(ui->pictureCache().mostPicturesKept(), 2);
+}

@@ -824,6 +824,7 @@ private:
         model.arrSizeAfterNew.reset();
         // The window system may settle a resize late; the canvas size is whatever it is now.
         noteClientSize();
+        const wxSize clientBefore = model.client;
         const long updatesBefore = frame->paintspace->updates();
         if (model.clientEmpty())
             ++stats.emptyClientEvents;
@@ -919,7 +920,10 @@ private:
         // event that must not render shows nothing. Whether what is shown is
         // right is checked against full renderings.
         const bool shown = frame->paintspace->updates() != updatesBefore;
-        if (shown && !model.rendered)
+        // A canvas that grew shows its new strips at once; the window system
+        // may settle a new size in steps, growing one way on the way.
+        const bool resized = e.type == EventType::Resize || model.client != clientBefore;
+        if (shown && !model.rendered && !resized)
             return "the canvas was rendered";
         if (shown)
             ++stats.renders;

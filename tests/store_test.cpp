@@ -277,6 +277,8 @@ TEST(Rendering, PaintWithoutRepaintWhileIdleLeavesTheCanvas) {
     ASSERT_FALSE(ui->nowDraw);
     const wxBitmap before = currentPicture(ui);
     ui->arrObj[0]->setFg(red);
+    // Changed behind the commands' back: the canvas is told, as they tell it.
+    ui->drawingChanged();
 
     ui->paint(false);
     ui->paint();
@@ -315,7 +317,7 @@ TEST(Rendering, PictureStaysOnScreenAfterBeingCoveredAndResized) {
     ASSERT_EQ(pixelAt(picture, 100, 100), blue);
     ASSERT_TRUE(waitUntil([&] { return samePixels(canvasOnScreen(ui), picture); }))
         << "the picture never reached the screen";
-    const wxBitmap kept = currentPicture(ui);
+    const PictureCache::Counters before = ui->pictureCache().counters();
 
     // Another window over the canvas, then gone again.
     const wxPoint canvasOrigin = ui->paintspace->GetScreenPosition();
@@ -353,8 +355,10 @@ TEST(Rendering, PictureStaysOnScreenAfterBeingCoveredAndResized) {
                samePixels(screen, picture.GetSubImage(wxRect(shrunk)));
     })) << "the picture did not survive shrinking the window";
 
-    // Resizing itself renders nothing new.
-    EXPECT_TRUE(currentPicture(ui).IsSameAs(kept));
+    // Resizing paints no shape here: growing paints only the new strips,
+    // which no shape reaches, and shrinking paints nothing.
+    EXPECT_EQ(ui->pictureCache().counters().fullRenders, before.fullRenders);
+    EXPECT_EQ(ui->pictureCache().counters().shapesPainted, before.shapesPainted);
 }
 
 // The window shrunk as far as the toolkit lets it. A client area without

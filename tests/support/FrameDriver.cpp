@@ -343,6 +343,10 @@ wxImage screenPixels(const wxRect& area) {
     return image;
 }
 
+void setDisplayScale(int scale) {
+    gdk_x11_display_set_window_scale(gdk_display_get_default(), scale);
+}
+
 wxImage canvasOnScreen(FrameDriver& ui) {
     wxWindow* canvas = ui->paintspace;
     return screenPixels(wxRect(canvas->GetScreenPosition(), canvas->GetClientSize()));

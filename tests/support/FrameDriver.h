@@ -162,6 +162,10 @@ bool waitForClientSize(FrameDriver& ui, const std::function<bool(wxSize)>& ok,
 // the display's device pixels (twice as many each way at scale 2).
 wxImage screenPixels(const wxRect& area);
 
+// Sets this program's display scale (device pixels per logical pixel), as
+// GTK does when its windows move to a monitor of another scale.
+void setDisplayScale(int scale);
+
 // What the screen shows where the canvas of the window lies.
 wxImage canvasOnScreen(FrameDriver& ui);
 
