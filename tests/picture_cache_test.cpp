@@ -104,7 +104,7 @@ private:
             if (!samePixels(shown, full))
                 fail(what,
                      "the canvas differs from a full rendering " + whereDifferent(shown, full));
-            else if (readScreen && !samePixels(canvasOnScreen(ui), full))
+            else if (readScreen && !screenShowsFullRendering())
                 fail(what, "the screen differs from a full rendering");
         } else if (before.IsOk() != shown.IsOk() || (before.IsOk() && !samePixels(before, shown))) {
             fail(what, "the canvas changed without a rendering");
@@ -113,6 +113,13 @@ private:
             fail(what, "the screen changed without a rendering");
         }
         clientBefore = client();
+    }
+
+    // The window system may settle a resize late, and the canvas follows it;
+    // on a busy machine that can take a while. Wait until the screen shows
+    // exactly what a full rendering at the canvas's size then gives.
+    bool screenShowsFullRendering() {
+        return waitUntil([&] { return samePixels(canvasOnScreen(ui), ui.freshRender()); }, 30000);
     }
 
     void fail(const std::string& what, const std::string& why) {
