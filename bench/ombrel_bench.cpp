@@ -317,6 +317,33 @@ void edit_step_hatched(benchmark::State& state) {
     dragInEditMode(state, true);
 }
 
+// A drag over fresh ground: the rectangle goes right 4 pixels a step, 200
+// steps a sweep; between sweeps (untimed) it goes back, is let go and grabbed
+// anew, so no step meets ground the same grab has been over.
+void edit_sweep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    editScene(n);
+    motion(target.x, target.y, true); // grab
+    if (OmbrelFrm::selObj != middleIndex(n)) {
+        state.SkipWithError("the grab took another shape");
+        return;
+    }
+    int k = 0;
+    for (auto _ : state) {
+        if (k == 200) {
+            state.PauseTiming();
+            motion(target.x, target.y, true);
+            motion(target.x, target.y, false);
+            motion(target.x, target.y, true);
+            k = 0;
+            state.ResumeTiming();
+        }
+        ++k;
+        motion(target.x + 4 * k, target.y, true);
+    }
+    motion(target.x + 4 * k, target.y, false);
+}
+
 void show_picture(benchmark::State& state) {
     command(1006);
     wxBitmap picture;
@@ -593,6 +620,7 @@ BENCHMARK(edit_grab)->Apply(sizes);
 BENCHMARK(edit_step)->Apply(sizes);
 BENCHMARK(edit_hover)->Apply(sizes);
 BENCHMARK(edit_step_hatched)->Apply(sizes);
+BENCHMARK(edit_sweep)->Apply(sizes);
 BENCHMARK(width_step)->Apply(sizes);
 BENCHMARK(back)->Apply(sizes);
 BENCHMARK(undo)->Apply(sizes);
@@ -667,7 +695,7 @@ void printTable(const RatioReporter& r) {
     }
     std::printf("\nWhat commands cost: milliseconds, and as fractions of show_picture and of "
                 "full_render at the same N (pen_step: N is the stroke's points, 2 for 0).\n");
-    const char* rows[] = {"edit_grab", "edit_step_hatched", "width_step",  "back",
+    const char* rows[] = {"edit_grab", "edit_step_hatched", "edit_sweep",  "width_step", "back",
                           "undo",      "edit_toggle",       "grow_window", "pen_step"};
     std::printf("%18s |", "benchmark");
     for (int n : {0, 100, 1000, 10000})

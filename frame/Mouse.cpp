@@ -24,8 +24,10 @@ void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
         paint(false);
     } else {
         // The first motion without a button ends the shape.
-        if (nowDraw)
+        if (nowDraw) {
             setEditButtons();
+            pictures.dragEnded();
+        }
         paint(false);
         nowDraw = false;
     }
@@ -59,6 +61,7 @@ void OmbrelFrm::beginShape(Point bod) {
     lastSelObj = n;
     // Drawn from the next rendering on.
     pictures.shapeAppended(scene());
+    pictures.dragBegan(n);
 }
 
 Object* OmbrelFrm::createShape(Point bod) const {
@@ -85,8 +88,10 @@ Object* OmbrelFrm::createShape(Point bod) const {
 // The edit tool: grab a shape by an anchor, drag it, let go.
 void OmbrelFrm::editStep(Point bod, bool dragging) {
     // The drawing may have shrunk under an unfinished grab.
-    if (selObj > itemsCount)
+    if (selObj > itemsCount) {
         selObj = -1;
+        pictures.dragEnded();
+    }
 
     // Grabbing and letting go change nothing drawn; only a move does.
     if (dragging && selObj == -1) {
@@ -94,6 +99,8 @@ void OmbrelFrm::editStep(Point bod, bool dragging) {
         for (int i = 0; i <= itemsCount; ++i)
             if (arrObj[i]->isPoint(bod))
                 selObj = i;
+        if (selObj >= 0)
+            pictures.dragBegan(selObj);
     } else if (dragging) {
         const wxRect was = arrObj[selObj]->paintedBounds();
         arrObj[selObj]->setUpdatePoint(bod);
@@ -101,6 +108,7 @@ void OmbrelFrm::editStep(Point bod, bool dragging) {
     } else if (selObj >= 0) {
         lastSelObj = selObj;
         selObj = -1;
+        pictures.dragEnded();
     }
     paint(true);
 }

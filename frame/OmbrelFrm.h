@@ -161,6 +161,8 @@ private:
     PictureCache::Scene scene() const;
     // Paints what changed since the last time into the canvas and shows it.
     void showChanges();
+    // A shape being drawn, if any, is finished.
+    void endDrawing();
     // Shape n follows the pointer while it is being drawn.
     void stretchShape(int n, Point p);
     // Tells the canvas that shape n changed; it painted within `was` before.

@@ -17,8 +17,8 @@ constexpr int mergeCell = 32;
 // Repainting areas that cover more of the canvas than this costs about what
 // a full rendering costs, and shows about as much: render it all instead.
 constexpr double mostlyEverything = 0.75;
-// Pixels a clipped painting may get wrong next to the clip's edge.
-constexpr int clipSlack = 3;
+// Tiles kept for a drag: at most this much of the canvas's pixels.
+constexpr double layersBudget = 0.6;
 
 // A picture of the scene's size, with the canvas's device pixels.
 wxBitmap newPicture(const PictureCache::Scene& scene) {
@@ -77,7 +77,27 @@ void PictureCache::markDirty(const wxRect& area) {
     dirty.push_back(area);
 }
 
+void PictureCache::changedBesidesDragged(int shape) {
+    othersChanged = othersChanged || shape != layers.shape() || shape < 0;
+    if (shape != layers.shape() || shape < 0)
+        layers.drop();
+}
+
+void PictureCache::dragBegan(int i) {
+    layers.follow(i);
+}
+
+void PictureCache::dragEnded() {
+    layers.follow(-1);
+}
+
+int PictureCache::picturesKept() const {
+    return static_cast<int>(
+        std::ceil(1 + scratchAlive + layers.pixelsKept() / canvasPixels - 1e-9));
+}
+
 void PictureCache::shapeChanged(const Scene& scene, int i, const wxRect& was) {
+    changedBesidesDragged(i);
     const wxRect now = scene.shapes[i]->paintedBounds();
     index.place(i, now);
     if (was.Intersects(now)) {
@@ -89,11 +109,15 @@ void PictureCache::shapeChanged(const Scene& scene, int i, const wxRect& was) {
 }
 
 void PictureCache::shapeGrew(const Scene&, int i, const wxRect& added) {
+    // Only what the shape already painted is kept: a layer would paint all of it.
+    changedBesidesDragged(i);
+    othersChanged = true;
     index.extend(i, added);
     markDirty(added);
 }
 
 void PictureCache::shapeAppended(const Scene& scene) {
+    changedBesidesDragged();
     const int i = scene.count - 1;
     const wxRect bounds = scene.shapes[i]->paintedBounds();
     index.truncate(i);
@@ -102,11 +126,13 @@ void PictureCache::shapeAppended(const Scene& scene) {
 }
 
 void PictureCache::shapeRemoved(const Scene& scene, const wxRect& was) {
+    changedBesidesDragged();
     index.truncate(scene.count);
     markDirty(was);
 }
 
 void PictureCache::anchorsToggled(const Scene& scene) {
+    changedBesidesDragged();
     wxRect boxes[3];
     for (int i = 0; i < scene.count && !whole; ++i) {
         scene.shapes[i]->anchorBoxes(boxes);
@@ -116,6 +142,7 @@ void PictureCache::anchorsToggled(const Scene& scene) {
 }
 
 void PictureCache::everythingChanged(const Scene& scene) {
+    changedBesidesDragged();
     index.reset(scene.size);
     for (int i = 0; i < scene.count; ++i)
         index.place(i, scene.shapes[i]->paintedBounds());
@@ -135,7 +162,9 @@ bool PictureCache::resized(wxBitmap& canvas, const Scene& scene) {
 // painted), else the old one's pixels kept where they were.
 void PictureCache::fit(wxBitmap& canvas, const Scene& scene) {
     index.reach(scene.size);
+    canvasPixels = std::max(1.0, scene.size.x * scene.scale * scene.size.y * scene.scale);
     if (!canvas.IsOk() || canvas.GetScaleFactor() != scene.scale) {
+        changedBesidesDragged();
         // The old one goes first: a large canvas is not held twice.
         canvas = wxBitmap();
         canvas = newPicture(scene);
@@ -146,6 +175,7 @@ void PictureCache::fit(wxBitmap& canvas, const Scene& scene) {
     const wxSize old = canvas.GetLogicalSize();
     if (old == scene.size)
         return;
+    changedBesidesDragged();
     wxBitmap fitted = newPicture(scene);
     // The old and the new picture at once, counted in the larger of the two.
     const double oldPixels = static_cast<double>(old.x) * old.y;
@@ -194,6 +224,7 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
         dirty.clear();
         if (areas.empty()) {
             ++counted.unchanged;
+            othersChanged = false;
             return areas;
         }
         const double canvasArea = static_cast<double>(scene.size.x) * scene.size.y;
@@ -203,10 +234,43 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
         render(canvas, scene);
         whole = false;
         dirty.clear();
+        othersChanged = false;
         return {wxRect(scene.size)};
     }
-    repaint(canvas, scene, areas);
+    if (othersChanged || !repaintFromLayers(canvas, scene, areas)) {
+        // The areas' scratch pictures and the layers are not kept at once.
+        layers.drop();
+        repaint(canvas, scene, areas);
+    }
+    othersChanged = false;
     return areas;
+}
+
+// Only the dragged shape moved: the layers around it repaint where it was and is.
+bool PictureCache::repaintFromLayers(wxBitmap& canvas, const Scene& scene,
+                                     const std::vector<wxRect>& areas) {
+    if (layers.shape() < 0 || layers.shape() >= scene.count)
+        return false;
+    const long before = layers.shapesPainted();
+    bool painted;
+    {
+        wxMemoryDC dc(canvas);
+        painted = layers.repaint(dc, scene, index, areas, layersBudget * canvasPixels);
+    }
+    if (!painted)
+        return false;
+    ++counted.areaUpdates;
+    ++counted.layerUpdates;
+    counted.shapesPainted += layers.shapesPainted() - before + 1;
+    // The tiles, and the scratch picture of at most an area, a little wider.
+    double scratchPixels = 0;
+    for (const wxRect& area : areas) {
+        const wxRect wider = wxRect(area).Inflate(clipSlack);
+        scratchPixels =
+            std::max(scratchPixels, wider.width * scene.scale * wider.height * scene.scale);
+    }
+    notePixels(1 + (layers.pixelsKept() + scratchPixels) / canvasPixels);
+    return true;
 }
 
 void PictureCache::render(wxBitmap& canvas, const Scene& scene) {

@@ -16,6 +16,8 @@
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
+#include "CanvasScene.h"
+#include "DragLayers.h"
 #include "ShapeIndex.h"
 
 class Object;
@@ -23,16 +25,8 @@ class wxMemoryDC;
 
 class PictureCache {
 public:
-    // The drawing as it is now: shapes[0 .. count - 1] painted in order on
-    // white, each with `anchors` handed to its paint, on a canvas of `size`
-    // logical pixels with `scale` device pixels to each.
-    struct Scene {
-        Object* const* shapes;
-        int count;
-        int anchors;
-        wxSize size;
-        double scale;
-    };
+    // The drawing as it is now.
+    using Scene = CanvasScene;
 
     // How often each kind of work was done (for tests and measurements).
     struct Counters {
@@ -40,6 +34,7 @@ public:
         long areaUpdates = 0;   // updates that repainted some areas only
         long unchanged = 0;     // updates that found nothing to do
         long shapesPainted = 0; // shapes painted by area updates
+        long layerUpdates = 0;  // area updates laid from a drag's layers
     };
 
     // --- What changed, told where it happens --------------------------------
@@ -59,6 +54,13 @@ public:
     // where it was. True when it grew: the new strips are to be painted.
     bool resized(wxBitmap& canvas, const Scene& scene);
 
+    // --- What is about to change ---------------------------------------------
+    // The pointer took shape i to stretch or drag it: its changes now come
+    // one motion after another, worth keeping layers around it for.
+    void dragBegan(int i);
+    // The pointer let go: nothing is kept for it any more.
+    void dragEnded();
+
     // Paints what changed since the last update into `canvas`. Returns the
     // areas to show, in logical pixels: none when nothing changed.
     std::vector<wxRect> update(wxBitmap& canvas, const Scene& scene);
@@ -66,12 +68,15 @@ public:
     const Counters& counters() const { return counted; }
     // Canvas-sized pictures' worth of pixels alive now (the canvas's own
     // included, rounded up), and the most alive at once so far.
-    int picturesKept() const { return 1 + scratchAlive; }
+    int picturesKept() const;
     int mostPicturesKept() const { return mostKept; }
     void resetMostPicturesKept() { mostKept = 1; }
 
 private:
     void markDirty(const wxRect& area);
+    // A change to some shape other than the dragged one: the layers go.
+    void changedBesidesDragged(int shape = -1);
+    bool repaintFromLayers(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas);
     void fit(wxBitmap& canvas, const Scene& scene);
     void render(wxBitmap& canvas, const Scene& scene);
     void repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas);
@@ -83,6 +88,10 @@ private:
     bool costsMoreThanAll(const std::vector<wxRect>& areas, const Scene& scene) const;
 
     ShapeIndex index;
+    DragLayers layers;
+    // Something besides the dragged shape changed since the last update.
+    bool othersChanged = true;
+    double canvasPixels = 1;
     std::vector<wxRect> dirty;
     bool whole = true;
     Counters counted;

@@ -63,7 +63,7 @@ void OmbrelFrm::WxToolButton4Click1(wxCommandEvent&) {
     if (itemsCount < 0 || backCount > backLimit - 1)
         return;
     // A shape still being drawn ends here, so a later drag cannot stretch another one.
-    nowDraw = false;
+    endDrawing();
     const wxRect was = arrObj[itemsCount]->paintedBounds();
     arrBack[backCount] = arrObj[itemsCount];
     ++backCount;
@@ -77,7 +77,7 @@ void OmbrelFrm::WxToolButton4Click1(wxCommandEvent&) {
 void OmbrelFrm::WxToolButton3Click(wxCommandEvent&) {
     if (backCount <= 0)
         return;
-    nowDraw = false;
+    endDrawing();
     ++itemsCount;
     --backCount;
     addObj(arrBack[backCount]);
@@ -94,10 +94,16 @@ void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
     itemsCount = -1;
     selObj = -1;
     lastSelObj = -1;
-    nowDraw = false;
+    endDrawing();
     pictures.everythingChanged(scene());
     paint(true);
     setEditButtons();
+}
+
+void OmbrelFrm::endDrawing() {
+    if (nowDraw)
+        pictures.dragEnded();
+    nowDraw = false;
 }
 
 void OmbrelFrm::paint() {

@@ -13,7 +13,7 @@ void OmbrelFrm::chooseShapeTool(toolList chosen, const wxString& name) {
     if (anchorsShown)
         pictures.anchorsToggled(scene());
     tool = chosen;
-    nowDraw = false;
+    endDrawing();
     SB->SetStatusText("Selected tool: " + name, 0);
 }
 

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 #include <wx/colordlg.h>
 #include <wx/testing.h>
 
+#include "frame/DragLayers.h"
 #include "frame/DrawingArea.h"
 #include "frame/PictureCache.h"
 #include "support/FrameDriver.h"
@@ -69,6 +71,9 @@ public:
             act();
         return failure;
     }
+
+    // Steps laid from the layers kept for a drag: the run went that way too.
+    long layerUpdates() { return frame().pictureCache().counters().layerUpdates; }
 
 private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
@@ -298,6 +303,7 @@ TEST_P(RandomUse, CanvasAlwaysShowsExactlyTheFullRendering) {
     RandomSession session(GetParam());
     const std::string failure = session.run(160);
     EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_GT(session.layerUpdates(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUse, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
@@ -323,6 +329,7 @@ TEST_P(RandomUseOnScreen, ScreenAlwaysShowsExactlyTheFullRendering) {
     ASSERT_EQ(session.scale(), GetParam().scale);
     const std::string failure = session.run(160);
     EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_GT(session.layerUpdates(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RandomUseOnScreen,
@@ -395,38 +402,82 @@ int shapesMeeting(OmbrelFrm& frame, const wxRect& area) {
     return count;
 }
 
-// A step repaints the shapes that meet where the shape was and is (and
-// the few a couple of pixels beyond, painted to get the edges exact), no others.
-// `uncounted` of them do not count their paints.
-void expectPaintedOnlyAround(OmbrelFrm& frame, int painted, const wxRect& changed, int step,
-                             int uncounted = 0) {
-    const wxRect onCanvas = wxRect(changed).Intersect(wxRect(frame.GetClientSize()));
-    EXPECT_GE(painted, shapesMeeting(frame, onCanvas) - uncounted) << "step " << step;
-    EXPECT_LE(painted, shapesMeeting(frame, wxRect(changed).Inflate(3)) - uncounted)
-        << "step " << step;
+// The tiles of the layers kept for a drag that an area of the canvas meets.
+std::set<std::pair<int, int>> tilesMeeting(OmbrelFrm& frame, const wxRect& area) {
+    const int tile = DragLayers::tile;
+    const wxRect a = wxRect(area).Intersect(wxRect(frame.GetClientSize()));
+    std::set<std::pair<int, int>> tiles;
+    for (int r = a.y / tile; !a.IsEmpty() && r <= a.GetBottom() / tile; ++r)
+        for (int c = a.x / tile; c <= a.GetRight() / tile; ++c)
+            tiles.insert({c, r});
+    return tiles;
 }
 
-TEST_F(CountedDrawing, StretchingANewShapePaintsOnlyTheShapesWhereItWasAndIs) {
+// Follows a drag step by step: a step into tiles the drag has not been
+// through yet paints, besides the moving shape, only the shapes reaching
+// those tiles (and a few pixels beyond, to get their edges exact); a step
+// within tiles it has been through paints the moving shape alone.
+class DragWatch {
+public:
+    DragWatch(OmbrelFrm& frame, int movingPaints) : frame(frame), movingPaints(movingPaints) {}
+
+    void step(int painted, const wxRect& changed, int step) {
+        int reaching = 0;
+        bool entersNewTiles = false;
+        for (const auto& key : tilesMeeting(frame, changed)) {
+            if (!visited.insert(key).second)
+                continue;
+            entersNewTiles = true;
+            const wxRect tile(key.first * DragLayers::tile, key.second * DragLayers::tile,
+                              DragLayers::tile, DragLayers::tile);
+            reaching += shapesMeeting(frame, wxRect(tile).Inflate(3));
+        }
+        if (entersNewTiles) {
+            EXPECT_LE(painted, movingPaints + reaching) << "step " << step;
+        } else {
+            EXPECT_EQ(painted, movingPaints) << "step " << step;
+            ++withinKnownTiles;
+        }
+    }
+    int stepsWithinKnownTiles() const { return withinKnownTiles; }
+
+private:
+    OmbrelFrm& frame;
+    const int movingPaints;
+    std::set<std::pair<int, int>> visited;
+    int withinKnownTiles = 0;
+};
+
+// Out along a line and back the same way.
+Point outAndBack(Point from, int dx, int dy, int i, int steps) {
+    const int k = i <= steps ? i : 2 * steps - i;
+    return Point(from.x + dx * k, from.y + dy * k);
+}
+
+TEST_F(CountedDrawing, StretchingANewShapePaintsItsNeighboursOnlyWhereTheStretchFirstGoes) {
     add(40, StyleSolid);
     ui.command(1043);
     ui.move(100, 100, Button::Left);
     ui.move(110, 110, Button::Left);
     Object* drawn = ui->arrObj[OmbrelFrm::itemsCount];
-    for (int i = 0; i < 12; ++i) {
+    DragWatch watch(ui.frame(), 0); // the new shape does not count its paints
+    for (int i = 0; i <= 12; ++i) {
         const wxRect was = drawn->paintedBounds();
         const int before = paints;
-        ui.move(150 + 20 * i, 130 + 15 * i, Button::Left);
-        expectPaintedOnlyAround(ui.frame(), paints - before,
-                                wxRect(was).Union(drawn->paintedBounds()), i, 1);
+        const Point to = outAndBack(Point(150, 130), 20, 15, i, 6);
+        ui.move(to.x, to.y, Button::Left);
+        watch.step(paints - before, wxRect(was).Union(drawn->paintedBounds()), i);
         expectExact("while stretching");
     }
+    EXPECT_GE(watch.stepsWithinKnownTiles(), 6);
     const int stretched = paints;
     ui.move(400, 300, Button::None);
     expectExact("after letting go");
     EXPECT_EQ(paints, stretched) << "letting go paints nothing";
+    EXPECT_EQ(ui->pictureCache().picturesKept(), 1) << "nothing kept after letting go";
 }
 
-TEST_F(CountedDrawing, DraggingAMiddleShapePaintsOnlyTheShapesWhereItWasAndIs) {
+TEST_F(CountedDrawing, DraggingAMiddleShapePaintsItsNeighboursOnlyWhereTheDragFirstGoes) {
     add(40, StyleSolid);
     ui.toggleEditMode();
     Object* grabbed = ui->arrObj[20];
@@ -436,19 +487,21 @@ TEST_F(CountedDrawing, DraggingAMiddleShapePaintsOnlyTheShapesWhereItWasAndIs) {
     ASSERT_EQ(OmbrelFrm::selObj, 20);
     expectExact("at the grab");
     EXPECT_EQ(paints, before) << "a grab paints nothing";
-    for (int i = 1; i <= 10; ++i) {
+    DragWatch watch(ui.frame(), 1);
+    for (int i = 1; i <= 12; ++i) {
         const wxRect was = grabbed->paintedBounds();
         const int atStep = paints;
-        ui.move(middle.x + 13 * i, middle.y - 7 * i, Button::Left);
-        const wxRect changed = wxRect(was).Union(grabbed->paintedBounds());
-        expectPaintedOnlyAround(ui.frame(), paints - atStep, changed, i);
-        EXPECT_LT(paints - atStep, 40 / 2) << "move " << i;
+        const Point to = outAndBack(middle, 13, -7, i, 6);
+        ui.move(to.x, to.y, Button::Left);
+        watch.step(paints - atStep, wxRect(was).Union(grabbed->paintedBounds()), i);
         expectExact("while dragging");
     }
+    EXPECT_GE(watch.stepsWithinKnownTiles(), 6);
     const int dragged = paints;
     ui.move(middle.x, middle.y, Button::None);
     expectExact("after letting go");
     EXPECT_EQ(paints, dragged) << "letting go paints nothing";
+    EXPECT_EQ(ui->pictureCache().picturesKept(), 1) << "nothing kept after letting go";
 }
 
 TEST_F(CountedDrawing, HatchedShapesAboveAreRepaintedOnlyWhereTheyBlend) {
@@ -456,17 +509,35 @@ TEST_F(CountedDrawing, HatchedShapesAboveAreRepaintedOnlyWhereTheyBlend) {
     // simply be laid over the moving shape, and the picture must still be exact.
     add(40, StyleCrossHatch);
     ui.toggleEditMode();
-    const Point middle = ui->arrObj[5]->middleAnchor();
+    const int moving = 5;
+    Object* grabbed = ui->arrObj[moving];
+    const Point middle = grabbed->middleAnchor();
     ui.move(middle.x, middle.y, Button::Left);
-    ASSERT_EQ(OmbrelFrm::selObj, 5);
-    const int afterGrab = paints;
-    for (int i = 1; i <= 8; ++i) {
-        ui.move(middle.x + 25 * i, middle.y + 18 * i, Button::Left);
+    ASSERT_EQ(OmbrelFrm::selObj, moving);
+    std::set<std::pair<int, int>> visited;
+    int withinKnownTiles = 0;
+    for (int i = 1; i <= 12; ++i) {
+        const wxRect was = grabbed->paintedBounds();
+        const int atStep = paints;
+        const Point to = outAndBack(middle, 25, 18, i, 6);
+        ui.move(to.x, to.y, Button::Left);
         expectExact("while dragging under hatched shapes");
+        const wxRect changed = wxRect(was).Union(grabbed->paintedBounds());
+        bool known = true;
+        for (const auto& key : tilesMeeting(ui.frame(), changed))
+            known = !visited.insert(key).second && known;
+        if (!known)
+            continue;
+        // Within tiles the drag has been through: the moving shape (laid on
+        // the canvas and painted again where shapes above blend) and the
+        // shapes above it there, never a shape below it.
+        ++withinKnownTiles;
+        int above = 0;
+        for (int k = moving + 1; k <= OmbrelFrm::itemsCount; ++k)
+            above += ui->arrObj[k]->paintedBounds().Intersects(wxRect(changed).Inflate(3));
+        EXPECT_LE(paints - atStep, 2 + above) << "step " << i;
     }
-    // The moving shape, plus the few hatched ones it overlaps: far fewer
-    // than repainting the drawing each time.
-    EXPECT_LT(paints - afterGrab, 8 * 40 / 2);
+    EXPECT_GE(withinKnownTiles, 5);
 }
 
 TEST_F(CountedDrawing, HoveringInEditModePaintsNothingAndShowsNothing) {
