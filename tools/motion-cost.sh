@@ -330,7 +330,8 @@ measure_grab() {
     echo "scale $scale, load $(load): processor ticks for ${GRABS:-40} x (press, motion step, release) in edit mode, 40 rectangles, 1200x750 window (program + display server)"
     echo "  no input     $idle"
     echo "  empty canvas $empty"
-    echo "  grab         $grab   ratio $(ratio "$grab" "$empty") (goal <= 3)"
+    echo "  grab         $grab   ratio $(ratio "$grab" "$empty") (goal <= 3)," \
+        "beyond no input $(ratio $((grab - idle)) $((empty - idle)))"
 }
 
 for m in "${measures[@]}"; do
