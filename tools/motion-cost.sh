@@ -23,8 +23,8 @@
 #
 # Usage: tools/motion-cost.sh [SCALE] [MEASURE...]
 #   SCALE is the display scale, 1 or 2 (GDK_SCALE); MEASURE is motion, stroke
-#   or grab (default: all three). Needs Xvfb, xdotool and ImageMagick. Uses
-#   build/ombrel or the program named by OMBREL_BINARY. MOTION_COST_SHOTS=DIR
+#   or grab (default: all three). Installs Xvfb, xdotool and ImageMagick when
+#   missing. Uses build/ombrel or the program named by OMBREL_BINARY. MOTION_COST_SHOTS=DIR
 #   keeps the screenshots the script checks its clicks and strokes on.
 #
 # Processor time depends less on the machine's load than wall time does, yet
@@ -33,8 +33,14 @@
 # Positions are passed as two words: "$(at X Y)" would make them one.
 # shellcheck disable=SC2046,SC2207
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-binary=${OMBREL_BINARY:-$root/build/ombrel}
+OMBREL_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$OMBREL_ROOT/tools/setup.sh"
+binary=${OMBREL_BINARY:-$OMBREL_ROOT/build/ombrel}
+ombrel_install "${OMBREL_DISPLAY_PACKAGES[@]}" xdotool imagemagick
+[ -x "$binary" ] || {
+    echo "motion-cost.sh: no program at $binary; build it first (README, Set-up)" >&2
+    exit 1
+}
 scale="${1:-1}"
 [ $# -gt 0 ] && shift
 measures=("$@")
@@ -179,12 +185,16 @@ measure_motion() {
         rectangle $((40 + i * 60)) 40 60 40
     done
     local plain=0 hover=0 drag=0
-    for _ in $(seq "${ROUNDS:-5}"); do
+    # Leaving edit mode hides the anchors only at the next rendering, which a
+    # motion in drawing mode does not make: the screen tells the modes apart
+    # in the first round only.
+    local round
+    for round in $(seq "${ROUNDS:-5}"); do
         menu $ADD $RECTANGLE
-        if anchors_shown motion-draw; then fail "the Rectangle tool left edit mode on"; fi
+        if [ "$round" = 1 ] && anchors_shown motion-draw; then fail "edit mode is on"; fi
         plain=$((plain + $(burst 300 300)))
         toggle_edit
-        anchors_shown motion-edit || fail "the click missed the Edit Objects toggle"
+        [ "$round" != 1 ] || anchors_shown motion-edit || fail "the click missed the Edit Objects toggle"
         hover=$((hover + $(burst 300 300)))
         # The grab is made by the first motion with the button held, on the
         # middle anchor of the first rectangle, (40, 40) to (100, 80); the
