@@ -139,8 +139,6 @@ menu() {
     for ((i = 1; i < $1; i++)); do keys+=(Right); done
     for ((i = 0; i < $2; i++)); do keys+=(Down); done
     xdotool mousemove $(at $((cw / 2)) $((ch / 2))) sleep 0.2 key --delay 40 "${keys[@]}" Return sleep 0.4
-    # A motion renders: anchors that a change of tool hides leave the screen.
-    xdotool mousemove $(at $((cw / 2 + 1)) $((ch / 2))) sleep 0.3
 }
 RECTANGLE=2 POLYLINE=4 # items of the Add menu
 
