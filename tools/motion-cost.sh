@@ -213,9 +213,9 @@ measure_motion() {
 # The stroke: 8 rows of 250 motions, alternately left to right and back, 130
 # pixels apart. Along a row the motions go up and down by 8 pixels in turn,
 # so that every motion the program sees makes a corner of its own on the
-# canvas, and a motion it does not see leaves a gap: the toolkit merges
-# motions that come faster than it draws frames (about 60 a second), so they
-# come 25 ms apart (STROKE_GAP, in seconds).
+# canvas, and a motion it does not see leaves a gap. They come 25 ms apart
+# (STROKE_GAP, in seconds): 10 ms apart, the toolkit merged some of them
+# before the program saw them.
 SWEEPS=8 STEPS=250 LEFT=20 RIGHT=1660 TOP=20 ROW=130 TOOTH=8
 stroke_point() { # sweep, step (1 to STEPS) -> x y on the canvas
     local x0=$LEFT x1=$RIGHT
