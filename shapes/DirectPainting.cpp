@@ -201,23 +201,25 @@ void DirectPainting::ellipse(int x, int y, int w, int h) {
 }
 
 // As the toolkit's DrawPath: the path filled (even-odd) and then outlined,
-// each shifted as the pen wants.
+// both shifted as the pen wants, so one copy of the path serves both.
 void DirectPainting::fillAndStrokeBuiltPath() {
+    if (!hasBrush && !hasPen())
+        return;
     cairo_path_t* built = cairo_copy_path(pathContext());
+    shift(1);
+    cairo_append_path(cr, built);
+    cairo_path_destroy(built);
     if (hasBrush) {
-        shift(1);
-        cairo_append_path(cr, built);
         useBrush();
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(cr);
-        shift(-1);
+        if (hasPen())
+            cairo_fill_preserve(cr);
+        else
+            cairo_fill(cr);
     }
     if (hasPen()) {
-        shift(1);
-        cairo_append_path(cr, built);
         usePen();
         cairo_stroke(cr);
-        shift(-1);
     }
-    cairo_path_destroy(built);
+    shift(-1);
 }
