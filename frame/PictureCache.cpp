@@ -279,6 +279,7 @@ void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
     useCrispDrawing(dc);
     dc.SetBackground(wxBrush(white, wxBRUSHSTYLE_SOLID));
     dc.Clear();
+    const WholeRendering whole(dc);
     for (int i = 0; i < scene.count; ++i)
         scene.shapes[i]->paint(dc, scene.anchors);
 }

@@ -1,5 +1,6 @@
 #include "Objects.h"
 
+#include "DirectPainting.h"
 #include "Svg.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@ bool hits(Point anchor, Point pointer) {
     return near(anchor.x, pointer.x) && near(anchor.y, pointer.y);
 }
 
-void drawAnchor(wxMemoryDC& dc, Point at) {
-    dc.DrawRectangle(at.x - 2, at.y - 2, 5, 5);
+wxRect anchorSquare(Point at) {
+    return wxRect(at.x - 2, at.y - 2, 5, 5);
 }
 
 // Far beyond any canvas, yet safe from overflow in rectangle arithmetic.
@@ -90,6 +91,11 @@ void Object::setPoint(Point point) {
     nextPoint = point;
 }
 
+std::optional<DirectPainting> Object::directPainting(wxDC& dc) const {
+    return DirectPainting::of(dc, fgcol, width, drawablePenStyle(style), bgcol,
+                              drawableBrushStyle(bgstyle));
+}
+
 void Object::setPaint(wxMemoryDC& dc) {
     dc.SetBrush(wxBrush(bgcol, drawableBrushStyle(bgstyle)));
     dc.SetPen(wxPen(fgcol, width, drawablePenStyle(style)));
@@ -99,17 +105,51 @@ Point Object::middleAnchor() const {
     return Point(startPoint.x / 2 + nextPoint.x / 2, startPoint.y / 2 + nextPoint.y / 2);
 }
 
-void Object::showAnchors(wxMemoryDC& dc, int select) {
+bool Object::showAnchors(wxMemoryDC& dc, int select) {
     if (select != 1)
-        return;
+        return false;
+    // The middle square's outline follows the shape's own pen style.
+    const wxPenStyle middleStyle = drawablePenStyle(style);
+    auto ends =
+        DirectPainting::of(dc, anchorColour, 1, wxPENSTYLE_SOLID, anchorColour, wxBRUSHSTYLE_SOLID);
+    auto middleSquare =
+        DirectPainting::of(dc, anchorColour, 1, middleStyle, anchorColour, wxBRUSHSTYLE_SOLID);
+    if (ends && middleSquare) {
+        ends->rectangle(anchorSquare(startPoint));
+        ends->rectangle(anchorSquare(nextPoint));
+        middleSquare->rectangle(anchorSquare(middleAnchor()));
+        return false;
+    }
     dc.SetBrush(wxBrush(anchorColour, wxBRUSHSTYLE_SOLID));
     dc.SetPen(wxPen(anchorColour, 1, wxPENSTYLE_SOLID));
-    drawAnchor(dc, startPoint);
-    drawAnchor(dc, nextPoint);
-    // The middle square's outline follows the shape's own pen style.
-    dc.SetPen(wxPen(anchorColour, 1, drawablePenStyle(style)));
-    drawAnchor(dc, middleAnchor());
-    setPaint(dc);
+    dc.DrawRectangle(anchorSquare(startPoint));
+    dc.DrawRectangle(anchorSquare(nextPoint));
+    dc.SetPen(wxPen(anchorColour, 1, middleStyle));
+    dc.DrawRectangle(anchorSquare(middleAnchor()));
+    return true;
+}
+
+// The shape's pen and brush are left selected in the device context, as
+// callers draw on with them; a whole rendering does not.
+void Object::finishPaint(wxMemoryDC& dc, int select, bool ownPaintSelected) {
+    if (showAnchors(dc, select))
+        ownPaintSelected = false;
+    if (!ownPaintSelected && !WholeRendering::covers(dc))
+        setPaint(dc);
+}
+
+const wxDC* WholeRendering::current = nullptr;
+
+WholeRendering::WholeRendering(wxDC& dc) : previous(current) {
+    current = &dc;
+}
+
+WholeRendering::~WholeRendering() {
+    current = previous;
+}
+
+bool WholeRendering::covers(const wxDC& dc) {
+    return current == &dc;
 }
 
 bool Object::isPoint(Point point) {
@@ -214,9 +254,15 @@ wxRect Object::box() const {
 }
 
 void Line::paint(wxMemoryDC& dc, int select) {
-    setPaint(dc);
-    dc.DrawLine(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y);
-    showAnchors(dc, select);
+    bool selected = false;
+    if (auto direct = directPainting(dc)) {
+        direct->line(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y);
+    } else {
+        setPaint(dc);
+        selected = true;
+        dc.DrawLine(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y);
+    }
+    finishPaint(dc, select, selected);
 }
 
 wxRect Line::paintedBounds() const {
@@ -234,9 +280,15 @@ void Line::writeSvg(SvgDrawing& svg) const {
 }
 
 void Rect::paint(wxMemoryDC& dc, int select) {
-    setPaint(dc);
-    dc.DrawRectangle(box());
-    showAnchors(dc, select);
+    bool selected = false;
+    if (auto direct = directPainting(dc)) {
+        direct->rectangle(box());
+    } else {
+        setPaint(dc);
+        selected = true;
+        dc.DrawRectangle(box());
+    }
+    finishPaint(dc, select, selected);
 }
 
 wxRect Rect::paintedBounds() const {
@@ -264,9 +316,15 @@ void Rect::writeSvg(SvgDrawing& svg) const {
 }
 
 void RRect::paint(wxMemoryDC& dc, int select) {
-    setPaint(dc);
-    dc.DrawRoundedRectangle(box(), static_cast<double>(r));
-    showAnchors(dc, select);
+    bool selected = false;
+    if (auto direct = directPainting(dc)) {
+        direct->roundedRectangle(box(), static_cast<double>(r));
+    } else {
+        setPaint(dc);
+        selected = true;
+        dc.DrawRoundedRectangle(box(), static_cast<double>(r));
+    }
+    finishPaint(dc, select, selected);
 }
 
 // Corners rounder than the box is wide swing out of the box, up to about the
@@ -296,9 +354,16 @@ void RRect::writeSvg(SvgDrawing& svg) const {
 }
 
 void Ellip::paint(wxMemoryDC& dc, int select) {
-    setPaint(dc);
-    dc.DrawEllipse(box());
-    showAnchors(dc, select);
+    const wxRect b = box();
+    bool selected = false;
+    if (auto direct = directPainting(dc)) {
+        direct->ellipse(b.x, b.y, b.width, b.height);
+    } else {
+        setPaint(dc);
+        selected = true;
+        dc.DrawEllipse(b);
+    }
+    finishPaint(dc, select, selected);
 }
 
 wxRect Ellip::paintedBounds() const {
@@ -324,9 +389,16 @@ int Circle::radiusFromPoints() const {
 
 void Circle::paint(wxMemoryDC& dc, int select) {
     radius = radiusFromPoints();
-    setPaint(dc);
-    dc.DrawCircle(startPoint.x, startPoint.y, radius);
-    showAnchors(dc, select);
+    bool selected = false;
+    if (auto direct = directPainting(dc)) {
+        // As the toolkit draws a circle: the ellipse in its square.
+        direct->ellipse(startPoint.x - radius, startPoint.y - radius, 2 * radius, 2 * radius);
+    } else {
+        setPaint(dc);
+        selected = true;
+        dc.DrawCircle(startPoint.x, startPoint.y, radius);
+    }
+    finishPaint(dc, select, selected);
 }
 
 wxRect Circle::paintedBounds() const {
@@ -359,11 +431,25 @@ void Poly::setPoint(Point point) {
 }
 
 void Poly::paint(wxMemoryDC& dc, int select) {
-    setPaint(dc);
-    dc.DrawLine(startPoint.x, startPoint.y, listPoints[0].x, listPoints[0].y);
-    for (int i = 1; i < pointsCount; ++i)
-        dc.DrawLine(listPoints[i - 1].x, listPoints[i - 1].y, listPoints[i].x, listPoints[i].y);
-    showAnchors(dc, select);
+    finishPaint(dc, select, paintSegments(dc, [](int) { return true; }));
+}
+
+// Each segment is a line of its own, as the toolkit's DrawLine draws it.
+// True when the shape's pen and brush were selected in the device context.
+template <typename Wanted> bool Poly::paintSegments(wxMemoryDC& dc, Wanted wanted) {
+    std::optional<DirectPainting> direct = directPainting(dc);
+    if (!direct)
+        setPaint(dc);
+    for (int i = 0; i < segments(); ++i) {
+        if (!wanted(i))
+            continue;
+        const Point from = i == 0 ? startPoint : listPoints[i - 1];
+        if (direct)
+            direct->line(from.x, from.y, listPoints[i].x, listPoints[i].y);
+        else
+            dc.DrawLine(from.x, from.y, listPoints[i].x, listPoints[i].y);
+    }
+    return !direct;
 }
 
 wxRect Poly::segmentBounds(int i) const {
@@ -376,14 +462,8 @@ wxRect Poly::segmentBounds(int i) const {
 // Each segment is a line of its own, so leaving out those that cannot reach
 // the area changes no pixel in it; the anchors are cheap and always drawn.
 void Poly::paintWithin(wxMemoryDC& dc, int select, const wxRect& area) {
-    setPaint(dc);
-    for (int i = 0; i < segments(); ++i) {
-        if (!segmentBounds(i).Intersects(area))
-            continue;
-        const Point from = i == 0 ? startPoint : listPoints[i - 1];
-        dc.DrawLine(from.x, from.y, listPoints[i].x, listPoints[i].y);
-    }
-    showAnchors(dc, select);
+    finishPaint(dc, select,
+                paintSegments(dc, [&](int i) { return segmentBounds(i).Intersects(area); }));
 }
 
 wxRect Poly::paintedBounds() const {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <wx/colour.h>
 #include <wx/dcmemory.h>
+
+#include "DirectPainting.h"
 
 // A position in pixels of the drawing area.
 struct Point {
@@ -35,6 +38,23 @@ void useCrispDrawing(wxDC& dc);
 
 class SvgDrawing;
 
+// While one is alive, the shapes painted into its device context may leave
+// any pen and brush selected there rather than their own: a whole rendering
+// draws nothing else through it, and selecting a shape's pen and brush costs
+// more than drawing most shapes.
+class WholeRendering {
+public:
+    explicit WholeRendering(wxDC& dc);
+    ~WholeRendering();
+    WholeRendering(const WholeRendering&) = delete;
+    WholeRendering& operator=(const WholeRendering&) = delete;
+    static bool covers(const wxDC& dc);
+
+private:
+    static const wxDC* current;
+    const wxDC* previous;
+};
+
 class Object {
 public:
     wxColour bgcol;
@@ -55,7 +75,9 @@ public:
     virtual void setPoint(Point point);
 
     void setPaint(wxMemoryDC& dc);
-    void showAnchors(wxMemoryDC& dc, int select);
+    // Draws the anchors when `select` is 1; true when it left their pen and
+    // brush selected in the device context.
+    bool showAnchors(wxMemoryDC& dc, int select);
     bool isPoint(Point point);
     void setUpdatePoint(Point point);
     void setParams(int _width, wxColour _bgcol, wxColour _fgcol);
@@ -87,6 +109,12 @@ public:
 protected:
     // The box spanned by the two points, for the kinds drawn inside it.
     wxRect box() const;
+    // Paints straight onto the device context's cairo context with the
+    // shape's pen and brush, when it can (see DirectPainting).
+    std::optional<DirectPainting> directPainting(wxDC& dc) const;
+    // The anchors, then the shape's own pen and brush left selected in the
+    // device context unless they still are.
+    void finishPaint(wxMemoryDC& dc, int select, bool ownPaintSelected);
 };
 
 class Line : public Object {
@@ -155,6 +183,8 @@ public:
     Point at(int i) const { return listPoints[i]; }
 
 private:
+    template <typename Wanted> bool paintSegments(wxMemoryDC& dc, Wanted wanted);
+
     int pointsCount;
     int listSize;
     std::unique_ptr<Point[]> listPoints;
