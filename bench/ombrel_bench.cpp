@@ -427,16 +427,21 @@ void edit_toggle(benchmark::State& state) {
     }
 }
 
+// The window takes `size`, as soon as the window system has given it.
+void resizeTo(wxSize size) {
+    frame->SetClientSize(size);
+    for (int i = 0; i < 1000 && frame->GetClientSize() != size; ++i)
+        pump();
+}
+
 // The window grows by 200 pixels each way to the benchmark's canvas size.
 void grow_window(benchmark::State& state) {
     loadScene(sceneOf(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
-        frame->SetClientSize(canvasWidth - 200, canvasHeight - 200);
-        pump();
+        resizeTo(wxSize(canvasWidth - 200, canvasHeight - 200));
         state.ResumeTiming();
-        frame->SetClientSize(canvasWidth, canvasHeight);
-        pump();
+        resizeTo(wxSize(canvasWidth, canvasHeight));
         settle();
     }
     if (frame->GetClientSize() != wxSize(canvasWidth, canvasHeight))

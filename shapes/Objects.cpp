@@ -462,8 +462,16 @@ wxRect Poly::segmentBounds(int i) const {
 // Each segment is a line of its own, so leaving out those that cannot reach
 // the area changes no pixel in it; the anchors are cheap and always drawn.
 void Poly::paintWithin(wxMemoryDC& dc, int select, const wxRect& area) {
-    finishPaint(dc, select,
-                paintSegments(dc, [&](int i) { return segmentBounds(i).Intersects(area); }));
+    // As segmentBounds(i).Intersects(area), with the area widened once
+    // instead of each segment: a long stroke has many segments to ask.
+    const long long margin = std::max(width, 1) + 6;
+    const long long left = area.x - margin, right = area.GetRight() + margin;
+    const long long top = area.y - margin, bottom = area.GetBottom() + margin;
+    finishPaint(dc, select, paintSegments(dc, [&](int i) {
+                    const Point a = i == 0 ? startPoint : listPoints[i - 1], b = listPoints[i];
+                    return std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right &&
+                           std::max(a.y, b.y) >= top && std::min(a.y, b.y) <= bottom;
+                }));
 }
 
 wxRect Poly::paintedBounds() const {

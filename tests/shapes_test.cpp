@@ -891,6 +891,44 @@ TEST(PolyPoints, GrownPolylineStillDrawsEverySegment) {
     }
 }
 
+// Painting a long stroke within an area leaves out the segments that cannot
+// reach it; every pixel of the area still comes out as the whole paint gives it.
+TEST(PolyPoints, PaintWithinAnAreaGivesItsPixelsAsTheWholePaint) {
+    std::srand(7);
+    for (int width : {1, 2, 5, 9, 13, 20}) {
+        Poly shape(Point(60, 60));
+        shape.setParams(width, fill, pen);
+        // A random walk of short steps: many segments end just beside an area.
+        Point p(60, 60);
+        for (int i = 0; i < 40; ++i) {
+            p = Point(std::clamp(p.x + std::rand() % 41 - 20, -5, side + 5),
+                      std::clamp(p.y + std::rand() % 41 - 20, -5, side + 5));
+            shape.setPoint(p);
+        }
+        const wxImage whole = render(shape, 1);
+        for (int k = 0; k < 40; ++k) {
+            const wxRect area(std::rand() % side, std::rand() % side, 1 + std::rand() % 12,
+                              1 + std::rand() % 12);
+            // Painted as the canvas repaints an area: in a picture a little
+            // wider than the area, of which only the area's pixels count.
+            wxBitmap bitmap(side, side);
+            {
+                wxMemoryDC dc(bitmap);
+                useCrispDrawing(dc);
+                dc.SetBackground(wxBrush(white, wxBRUSHSTYLE_SOLID));
+                dc.Clear();
+                shape.paintWithin(dc, 1, wxRect(area).Inflate(3));
+                dc.SelectObject(wxNullBitmap);
+            }
+            const wxImage within = bitmap.ConvertToImage();
+            for (int y = area.y; y <= std::min(area.GetBottom(), side - 1); ++y)
+                for (int x = area.x; x <= std::min(area.GetRight(), side - 1); ++x)
+                    ASSERT_EQ(at(within, x, y), at(whole, x, y))
+                        << "width " << width << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(PolyPoints, DestroyedPolylinesReleaseTheirLists) {
     // Through the base pointer, as the drawing does; checked by the leak checker.
     for (int round = 0; round < 50; ++round) {
