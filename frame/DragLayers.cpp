@@ -112,14 +112,7 @@ bool DragLayers::repaint(wxMemoryDC& canvas, const CanvasScene& scene, ShapeInde
     }
     useCrispDrawing(canvas);
     for (const wxRect& area : areas)
-        for (Tile* t : meeting) {
-            const wxRect part = wxRect(area).Intersect(t->bounds);
-            if (part.IsEmpty())
-                continue;
-            canvas.SetClippingRegion(part);
-            canvas.DrawBitmap(t->below, t->extent.x, t->extent.y);
-            canvas.DestroyClippingRegion();
-        }
+        layBelow(canvas, meeting, area);
     // Every pixel the shape paints lies within the areas, just laid anew.
     scene.shapes[dragged]->paint(canvas, scene.anchors);
     for (const wxRect& area : areas) {
@@ -139,6 +132,18 @@ bool DragLayers::repaint(wxMemoryDC& canvas, const CanvasScene& scene, ShapeInde
             paintExactly(canvas, meeting, mixed, scene, index);
     }
     return true;
+}
+
+// Lays the tiles below over `area` of `dc`, each within its own bounds.
+void DragLayers::layBelow(wxDC& dc, const std::vector<Tile*>& meeting, const wxRect& area) {
+    for (const Tile* t : meeting) {
+        const wxRect part = wxRect(area).Intersect(t->bounds);
+        if (part.IsEmpty())
+            continue;
+        dc.SetClippingRegion(part);
+        dc.DrawBitmap(t->below, t->extent.x, t->extent.y);
+        dc.DestroyClippingRegion();
+    }
 }
 
 std::vector<DragLayers::Key> DragLayers::tilesMeeting(const std::vector<wxRect>& areas,
@@ -280,14 +285,7 @@ void DragLayers::paintExactly(wxMemoryDC& canvas, const std::vector<Tile*>& meet
         wxMemoryDC dc(scratch);
         prepare(dc, extent, *wxWHITE);
         // Only the area's pixels are taken: below is needed only there.
-        for (const Tile* t : meeting) {
-            const wxRect part = wxRect(area).Intersect(t->bounds);
-            if (part.IsEmpty())
-                continue;
-            dc.SetClippingRegion(part);
-            dc.DrawBitmap(t->below, t->extent.x, t->extent.y);
-            dc.DestroyClippingRegion();
-        }
+        layBelow(dc, meeting, area);
         scene.shapes[dragged]->paintWithin(dc, scene.anchors, extent);
         for (int i : shapesMeeting(extent, index, dragged + 1, scene.count))
             scene.shapes[i]->paintWithin(dc, scene.anchors, extent);

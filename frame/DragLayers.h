@@ -20,6 +20,7 @@
 #include "CanvasScene.h"
 
 class ShapeIndex;
+class wxDC;
 class wxMemoryDC;
 
 class DragLayers {
@@ -67,6 +68,7 @@ private:
     void paintExactly(wxMemoryDC& canvas, const std::vector<Tile*>& meeting, const wxRect& area,
                       const CanvasScene& scene, ShapeIndex& index);
     wxRect mixedWithin(const Tile& t, const wxRect& area) const;
+    static void layBelow(wxDC& dc, const std::vector<Tile*>& meeting, const wxRect& area);
     std::vector<int>& shapesMeeting(const wxRect& area, ShapeIndex& index, int from, int to);
     static double pixelsOf(const wxRect& extent, double scale);
 
