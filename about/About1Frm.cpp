@@ -1,4 +1,4 @@
-#include "About1Frm.h"
+#include "about/About1Frm.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -6,9 +6,9 @@
 #include <wx/generic/statbmpg.h>
 #include <wx/stattext.h>
 
-#include "../accessibility/Accessibility.h"
-#include "../frame/WindowPlacement.h"
-#include "../resources/Icons.h"
+#include "accessibility/Accessibility.h"
+#include "platform/WindowPlacement.h"
+#include "resources/Icons.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Accessibility.h"
+#include "accessibility/Accessibility.h"
 
 #include <wx/toolbar.h>
 #include <wx/window.h>

@@ -1,6 +1,6 @@
-#include "OmbrelApp.h"
+#include "app/OmbrelApp.h"
 
-#include "../frame/OmbrelFrm.h"
+#include "frame/OmbrelFrm.h"
 
 // In a release build (NDEBUG) this also switches the toolkit's assertion
 // checks off, so a user never sees an assertion dialog.
@@ -8,11 +8,13 @@ wxIMPLEMENT_APP(OmbrelFrmApp);
 
 bool OmbrelFrmApp::OnInit() {
     const wxString title = "Ombrel";
-    OmbrelFrm* frame = new OmbrelFrm(nullptr, 1, title, wxDefaultPosition, wxDefaultSize,
-                                     0x20001E40);
+    OmbrelFrm* frame =
+        new OmbrelFrm(nullptr, 1, title, wxDefaultPosition, wxDefaultSize, 0x20001E40);
     SetTopWindow(frame);
     frame->Show(true);
     return true;
 }
 
-int OmbrelFrmApp::OnExit() { return 0; }
+int OmbrelFrmApp::OnExit() {
+    return 0;
+}

@@ -1,6 +1,6 @@
 // Colours, pen width, corner radius and the pen and fill styles, for the
 // selected shape and for the shapes drawn next.
-#include "OmbrelFrm.h"
+#include "frame/OmbrelFrm.h"
 
 #include <wx/colordlg.h>
 #include <wx/spinctrl.h>

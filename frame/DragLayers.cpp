@@ -1,4 +1,4 @@
-#include "DragLayers.h"
+#include "frame/DragLayers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <cairo.h>
 #endif
 
-#include "../shapes/Objects.h"
-#include "ShapeIndex.h"
+#include "frame/ShapeIndex.h"
+#include "shapes/Objects.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
-#include "CanvasScene.h"
+#include "frame/CanvasScene.h"
 
 class ShapeIndex;
 class wxDC;

@@ -1,4 +1,4 @@
-#include "DrawingArea.h"
+#include "frame/DrawingArea.h"
 
 #include <wx/dcclient.h>
 

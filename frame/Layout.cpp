@@ -1,6 +1,6 @@
 // Building the main window: drawing area, toolbar with its controls, status
 // bar, dialogs and menus.
-#include "OmbrelFrm.h"
+#include "frame/OmbrelFrm.h"
 
 #include <optional>
 #include <wx/colordlg.h>
@@ -12,11 +12,12 @@
 #include <wx/tglbtn.h>
 #include <wx/toolbar.h>
 
-#include "../accessibility/Accessibility.h"
-#include "../resources/Icons.h"
-#include "DrawingArea.h"
-#include "StatusLine.h"
-#include "WindowPlacement.h"
+#include "accessibility/Accessibility.h"
+#include "frame/DrawingArea.h"
+#include "frame/Saving.h"
+#include "frame/StatusLine.h"
+#include "platform/WindowPlacement.h"
+#include "resources/Icons.h"
 
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>

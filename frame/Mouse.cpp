@@ -1,6 +1,6 @@
 // The mouse: one motion handler that draws new shapes and drags anchors,
 // reading presses and releases from the button state of each motion.
-#include "OmbrelFrm.h"
+#include "frame/OmbrelFrm.h"
 
 #include <wx/colordlg.h>
 #include <wx/spinctrl.h>

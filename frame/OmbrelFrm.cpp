@@ -1,5 +1,5 @@
 // Main window lifecycle and the table that routes every event to its handler.
-#include "OmbrelFrm.h"
+#include "frame/OmbrelFrm.h"
 
 #include <wx/app.h>
 #include <wx/colordlg.h>
@@ -7,7 +7,7 @@
 #include <wx/spinctrl.h>
 #include <wx/tglbtn.h>
 
-#include "../about/About1Frm.h"
+#include "about/About1Frm.h"
 
 int OmbrelFrm::select = -1;
 int OmbrelFrm::arrSize = 0;

@@ -7,8 +7,8 @@
 #include <vector>
 #include <wx/frame.h>
 
-#include "../shapes/Objects.h"
-#include "PictureCache.h"
+#include "frame/PictureCache.h"
+#include "shapes/Objects.h"
 
 class wxFileDialog;
 class wxColourDialog;
@@ -173,25 +173,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// The formats a picture is saved in, chosen by the file name's extension
-// (case-insensitive): ".png" PNG, ".svg" SVG, anything else BMP.
-enum class PictureFormat { Bmp, Png, Svg };
-PictureFormat formatForPath(const wxString& path);
-
-// The save dialog's list of formats, in the order of PictureFormat.
-inline const char* const pictureWildcard =
-    "BMP picture (*.bmp)|*.bmp|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg";
-// Makes the dialog give the typed name the extension of the format chosen in it.
-void followFormatChoice(wxFileDialog* dialog);
-
-// Writes already encoded picture bytes to path, as writeBmpFile does.
-bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path);
-
-// Writes the picture as a lossless 24-bit PNG file, as writeBmpFile does.
-bool writePngFile(const wxBitmap& picture, const wxString& path);
-
-// Writes the picture as a BMP file to path, or to the file its symbolic links
-// lead to. On failure it logs one error, "Could not save the picture to
-// "<path>": <reason>", leaves an existing file untouched and returns false.
-bool writeBmpFile(const wxBitmap& picture, const wxString& path);

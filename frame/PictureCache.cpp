@@ -1,11 +1,11 @@
-#include "PictureCache.h"
+#include "frame/PictureCache.h"
 
 #include <algorithm>
 #include <cmath>
 #include <wx/dcmemory.h>
 #include <wx/region.h>
 
-#include "../shapes/Objects.h"
+#include "shapes/Objects.h"
 
 namespace {
 

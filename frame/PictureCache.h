@@ -16,9 +16,9 @@
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
-#include "CanvasScene.h"
-#include "DragLayers.h"
-#include "ShapeIndex.h"
+#include "frame/CanvasScene.h"
+#include "frame/DragLayers.h"
+#include "frame/ShapeIndex.h"
 
 class Object;
 class wxMemoryDC;

@@ -1,4 +1,4 @@
-#include "ShapeIndex.h"
+#include "frame/ShapeIndex.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "StatusLine.h"
+#include "frame/StatusLine.h"
 
-#include "../accessibility/Accessibility.h"
+#include "accessibility/Accessibility.h"
 
 StatusLine::StatusLine(wxWindow* parent, wxWindowID id, long style)
     : wxStatusBar(parent, id, style) {

@@ -1,11 +1,11 @@
 // The drawing store (shapes in painting order and the step-back stack), the
 // Back/Undo/New commands and rendering of the drawing into the canvas.
-#include "OmbrelFrm.h"
+#include "frame/OmbrelFrm.h"
 
 #include <wx/dcmemory.h>
 #include <wx/toolbar.h>
 
-#include "DrawingArea.h"
+#include "frame/DrawingArea.h"
 
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>

@@ -1,5 +1,5 @@
 // Choosing a drawing tool, and the edit-mode toggle.
-#include "OmbrelFrm.h"
+#include "frame/OmbrelFrm.h"
 
 #include <wx/statusbr.h>
 #include <wx/tglbtn.h>

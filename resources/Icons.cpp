@@ -1,6 +1,6 @@
-#include "Icons.h"
+#include "resources/Icons.h"
 
-#include "IconData.inc"
+#include "resources/IconData.inc"
 
 wxSize iconSize(Icon icon) {
     if (icon == Icon::Palette)

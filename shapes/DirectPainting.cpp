@@ -1,4 +1,4 @@
-#include "DirectPainting.h"
+#include "shapes/DirectPainting.h"
 
 #include <algorithm>
 #include <cmath>

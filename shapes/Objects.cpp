@@ -1,7 +1,7 @@
-#include "Objects.h"
+#include "shapes/Objects.h"
 
-#include "DirectPainting.h"
-#include "Svg.h"
+#include "shapes/DirectPainting.h"
+#include "shapes/Svg.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,7 +7,7 @@
 #include <wx/colour.h>
 #include <wx/dcmemory.h>
 
-#include "DirectPainting.h"
+#include "shapes/DirectPainting.h"
 
 // A position in pixels of the drawing area.
 struct Point {

@@ -1,4 +1,4 @@
-#include "Svg.h"
+#include "shapes/Svg.h"
 
 #include <array>
 #include <charconv>

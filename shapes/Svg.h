@@ -8,7 +8,7 @@
 #include <vector>
 #include <wx/colour.h>
 
-#include "Objects.h"
+#include "shapes/Objects.h"
 
 class SvgDrawing {
 public:

@@ -10,6 +10,7 @@
 #include <wx/filedlg.h>
 #include <wx/statusbr.h>
 
+#include "frame/Saving.h"
 #include "support/FrameDriver.h"
 #include "support/Scratch.h"
 

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <wx/statusbr.h>
 
+#include "frame/Saving.h"
 #include "support/FrameDriver.h"
 #include "support/Scratch.h"
 

@@ -12,6 +12,7 @@
 #include <wx/log.h>
 #include <wx/statusbr.h>
 
+#include "frame/Saving.h"
 #include "support/FrameDriver.h"
 #include "support/Scratch.h"
 

@@ -1,12 +1,10 @@
-// Window size and position where the window system has its own rules.
+// Window size and position where the window system has its own rules; both
+// the main window and the About window are placed through it.
 #pragma once
 
 #include <wx/gdicmn.h>
 
 class wxTopLevelWindow;
-
-// Whether the toolkit talks to a Wayland compositor rather than an X server.
-bool onWayland();
 
 // Gives a top-level window its place and size (on X11 the outer size, on
 // Wayland the size of its content), then centres it on the screen where a

@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "platform/WindowPlacement.h"
 
 #include <wx/frame.h>
 #include <wx/toplevel.h>
@@ -10,6 +10,9 @@
 #endif
 #endif
 
+namespace {
+
+// Whether the toolkit talks to a Wayland compositor rather than an X server.
 bool onWayland() {
 #if defined(__WXGTK3__) && defined(GDK_WINDOWING_WAYLAND)
     return GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default());
@@ -17,8 +20,6 @@ bool onWayland() {
     return false;
 #endif
 }
-
-namespace {
 
 // What the window's content holds besides its client area (menu bar, toolbar
 // and status bar), as the toolkit counts it.

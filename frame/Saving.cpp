@@ -1,0 +1,325 @@
+// Writing pictures to files: the formats a name chooses, their encoding,
+// the save dialog's list of them, and a file write that never leaves a
+// half-written or wrongly placed file.
+#include "frame/Saving.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+namespace {
+
+std::uint32_t readLE(const std::vector<unsigned char>& bytes, size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | bytes[at + i];
+    return value;
+}
+
+// The toolkit's BMP writer leaves the bytes that pad each row to four bytes
+// unset; clear them so no stray memory ends up in the file.
+void zeroRowPadding(std::vector<unsigned char>& bmp) {
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+        return;
+    const size_t offset = readLE(bmp, 10, 4);
+    const auto width = static_cast<std::int32_t>(readLE(bmp, 18, 4));
+    const auto height = static_cast<std::int32_t>(readLE(bmp, 22, 4));
+    const size_t bitsPerPixel = readLE(bmp, 28, 2);
+    if (width <= 0 || height == 0 || bitsPerPixel == 0)
+        return;
+    const size_t used = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
+    const size_t stride = (static_cast<size_t>(width) * bitsPerPixel + 31) / 32 * 4;
+    const size_t rows =
+        static_cast<size_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t start = offset + row * stride;
+        if (start + stride > bmp.size())
+            return;
+        std::fill(bmp.begin() + start + used, bmp.begin() + start + stride, 0);
+    }
+}
+
+// The picture in a format of the toolkit's image writers, encoded in memory.
+bool encodeImage(const wxImage& image, wxBitmapType type, std::vector<unsigned char>& bytes) {
+    wxLogNull quiet; // a failure here is reported once, by the caller
+    wxMemoryOutputStream encoded;
+    if (!image.SaveFile(encoded, type))
+        return false;
+    bytes.resize(encoded.GetLength());
+    encoded.CopyTo(bytes.data(), bytes.size());
+    return true;
+}
+
+bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
+    if (!encodeImage(picture.ConvertToImage(), wxBITMAP_TYPE_BMP, bytes))
+        return false;
+    zeroRowPadding(bytes);
+    return true;
+}
+
+// Plain 8-bit red, green and blue, as the picture has no transparency.
+bool encodePng(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image = picture.ConvertToImage();
+    if (image.HasAlpha())
+        image.ClearAlpha();
+    image.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_COLOUR);
+    image.SetOption(wxIMAGE_OPTION_PNG_BITDEPTH, 8);
+    return encodeImage(image, wxBITMAP_TYPE_PNG, bytes);
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows symbolic links, also a chain of them, to the path they end at; that
+// file need not exist yet. 0, or the error that stopped the search.
+int followLinks(std::string& path) {
+    constexpr int maxLinks = 40; // as many as the system follows in one path
+    for (int followed = 0; followed <= maxLinks; ++followed) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return 0;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), link, sizeof link);
+        if (length < 0)
+            return errno;
+        if (static_cast<size_t>(length) == sizeof link)
+            return ENAMETOOLONG;
+        const std::string destination(link, length);
+        // A relative link is relative to the folder the link is in.
+        const bool absolute = !destination.empty() && destination[0] == '/';
+        path = absolute ? destination : folderOf(path) + "/" + destination;
+    }
+    return ELOOP;
+}
+
+// The file a save writes: where the chosen path leads, and what is there now.
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat info {};
+};
+
+// Finds the file to write, and refuses what must not be written over: a
+// folder, anything but a plain file, and a file the process may not write.
+int findTarget(const std::string& chosen, Target& target) {
+    target.path = chosen;
+    if (const int error = followLinks(target.path))
+        return error;
+    if (::lstat(target.path.c_str(), &target.info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    target.exists = true;
+    if (S_ISDIR(target.info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(target.info.st_mode))
+        return ENOTSUP; // a device or pipe would be replaced or fed, not saved
+    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}
+
+int writeAll(int fd, const std::vector<unsigned char>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        done += static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+// A rename is only durable once the folder that holds it is on disk too.
+int syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0; // a folder the process may not read cannot be flushed; the rename stands
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The written file takes the permissions of the file it replaces, and its owner
+// and group where the process may set them, else what a new file gets.
+int takeProperties(int fd, const Target& target) {
+    if (!target.exists)
+        return ::fchmod(fd, newFileMode()) == 0 ? 0 : errno;
+    // Ownership first: changing it may clear the set-id bits. Only root may
+    // give a file away; failing that, perhaps the group can stay. When neither
+    // is allowed the file becomes this user's, which is no reason to fail.
+    if (::fchown(fd, target.info.st_uid, target.info.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
+    }
+    return ::fchmod(fd, target.info.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// Writes a complete file under a temporary name and renames it over the
+// target, which is never seen half-written. The temporary file goes in either
+// case.
+int replaceThroughTempFile(int fd, const std::string& temp, const Target& target,
+                           const std::vector<unsigned char>& bytes) {
+    int error = writeAll(fd, bytes);
+    if (!error)
+        error = takeProperties(fd, target);
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), target.path.c_str()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return syncFolder(folderOf(target.path));
+}
+
+// Writes over the existing file itself, for a folder that takes no new files.
+// Everything that can be checked beforehand is, so the file is only touched
+// when the disk should take the whole picture.
+int writeInPlace(const Target& target, const std::vector<unsigned char>& bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        bytes.size() > limit.rlim_cur)
+        return EFBIG;
+    const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    // Claims the space first; a file system that cannot do that writes anyway.
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        error = errno;
+    if (!error)
+        error = writeAll(fd, bytes);
+    if (!error && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+int writeTarget(const Target& target, const std::vector<unsigned char>& bytes) {
+    std::string temp = folderOf(target.path) + "/.ombrel-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0)
+        return replaceThroughTempFile(fd, temp, target, bytes);
+    const int error = errno;
+    const bool folderRefuses = error == EACCES || error == EPERM;
+    return target.exists && folderRefuses ? writeInPlace(target, bytes) : error;
+}
+
+} // namespace
+
+PictureFormat formatForPath(const wxString& path) {
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (extension == "png")
+        return PictureFormat::Png;
+    if (extension == "svg")
+        return PictureFormat::Svg;
+    return PictureFormat::Bmp;
+}
+
+namespace {
+
+// The file the chosen path leads to (through symbolic links) is replaced in
+// one step where its folder allows a temporary file beside it, else written
+// in place; a file the process may not write is left alone. Success is only
+// reported once the file is on disk. A picture that could not be encoded is
+// reported the same way.
+bool writeEncoded(bool encoded, const std::vector<unsigned char>& bytes, const wxString& path) {
+    Target target;
+    int error = encoded ? 0 : ENOMEM;
+    if (!error)
+        error = findTarget(std::string(path.fn_str()), target);
+    if (!error)
+        error = writeTarget(target, bytes);
+    if (error) {
+        wxLogError("%s", wxString::Format("Could not save the picture to \"%s\": %s", path,
+                                          wxSysErrorMsgStr(error)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path) {
+    return writeEncoded(true, bytes, path);
+}
+
+bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
+    std::vector<unsigned char> bytes;
+    const bool encoded = encodeBmp(picture, bytes);
+    return writeEncoded(encoded, bytes, path);
+}
+
+bool writePngFile(const wxBitmap& picture, const wxString& path) {
+    std::vector<unsigned char> bytes;
+    const bool encoded = encodePng(picture, bytes);
+    return writeEncoded(encoded, bytes, path);
+}
+
+namespace {
+
+const char* const formatExtensions[] = {"bmp", "png", "svg"};
+
+// Choosing another format in the save dialog gives the typed name that
+// format's extension, as GTK programs do; the toolkit leaves the name alone.
+void formatChosen(GtkFileChooser* chooser, GParamSpec*, gpointer dialogPointer) {
+    // The toolkit sets filters itself while it builds, fills or takes down
+    // the dialog; only a choice in the open dialog is the user's.
+    if (!gtk_widget_get_visible(GTK_WIDGET(chooser)))
+        return;
+    auto* dialog = static_cast<wxFileDialog*>(dialogPointer);
+    const int index = dialog->GetFilterIndex();
+    gchar* current = gtk_file_chooser_get_current_name(chooser);
+    if (!current)
+        return;
+    const wxString name = wxString::FromUTF8(current);
+    g_free(current);
+    if (name.empty() || index < 0 || index >= static_cast<int>(std::size(formatExtensions)))
+        return;
+    // A leading dot starts a hidden file's name, not an extension.
+    const size_t dot = name.rfind('.');
+    const wxString stem = dot == wxString::npos || dot == 0 ? name : name.substr(0, dot);
+    const wxString renamed = stem + "." + formatExtensions[index];
+    if (renamed != name)
+        gtk_file_chooser_set_current_name(chooser, renamed.utf8_str());
+}
+
+} // namespace
+
+void followFormatChoice(wxFileDialog* dialog) {
+    if (auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle()))
+        g_signal_connect_after(chooser, "notify::filter", G_CALLBACK(formatChosen), dialog);
+}

@@ -1,0 +1,31 @@
+// Saving pictures: the formats a file name chooses, the save dialog's list of
+// them, and writing a picture's bytes to a file.
+#pragma once
+
+#include <vector>
+#include <wx/string.h>
+
+class wxBitmap;
+class wxFileDialog;
+
+// The formats a picture is saved in, chosen by the file name's extension
+// (case-insensitive): ".png" PNG, ".svg" SVG, anything else BMP.
+enum class PictureFormat { Bmp, Png, Svg };
+PictureFormat formatForPath(const wxString& path);
+
+// The save dialog's list of formats, in the order of PictureFormat.
+inline const char* const pictureWildcard =
+    "BMP picture (*.bmp)|*.bmp|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg";
+// Makes the dialog give the typed name the extension of the format chosen in it.
+void followFormatChoice(wxFileDialog* dialog);
+
+// Writes already encoded picture bytes to path, as writeBmpFile does.
+bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path);
+
+// Writes the picture as a lossless 24-bit PNG file, as writeBmpFile does.
+bool writePngFile(const wxBitmap& picture, const wxString& path);
+
+// Writes the picture as a BMP file to path, or to the file its symbolic links
+// lead to. On failure it logs one error, "Could not save the picture to
+// "<path>": <reason>", leaves an existing file untouched and returns false.
+bool writeBmpFile(const wxBitmap& picture, const wxString& path);
