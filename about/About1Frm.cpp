@@ -22,7 +22,7 @@ wxFont aboutFont(bool bold) {
 // clang-format off
 wxBEGIN_EVENT_TABLE(AboutFrm, wxFrame)
     EVT_CLOSE(AboutFrm::OnClose)
-    EVT_BUTTON(1001, AboutFrm::WxButton1Click)
+    EVT_BUTTON(ID_WXBUTTON1_1001, AboutFrm::WxButton1Click)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -43,22 +43,25 @@ void AboutFrm::CreateGUIControls() {
     SetIcon(wxNullIcon);
     placeAndCentre(this, wxRect(8, 8, 320, 207));
 
-    WxStaticBitmap1 = new wxGenericStaticBitmap(this, 1009, iconBundle(Icon::Palette),
-                                                wxPoint(17, 27), wxSize(32, 32), 0);
+    WxStaticBitmap1 =
+        new wxGenericStaticBitmap(this, ID_WXSTATICBITMAP1_1009, iconBundle(Icon::Palette),
+                                  wxPoint(17, 27), wxSize(32, 32), 0);
     WxStaticBitmap1->SetFont(aboutFont(false));
     WxStaticBitmap1->Enable(false);
     accessibility::setName(WxStaticBitmap1, "Ombrel's palette");
     accessibility::setRole(WxStaticBitmap1, accessibility::Role::Image);
 
-    WxStaticText7 = addText(1008, "https://ombrel.example.org", wxPoint(10, 116));
-    WxStaticText6 = addText(1007, "Build: 117", wxPoint(77, 42));
-    WxStaticText5 = addText(1006, "The Ombrel team, ombrel@example.org", wxPoint(10, 97));
-    WxStaticText4 = addText(1005, "Made in 2009 as a drawing exercise", wxPoint(10, 80));
-    WxStaticText3 = addText(1004, "Date: 18.1.2009", wxPoint(76, 59));
-    WxStaticText2 = addText(1003, "Version: 1.0", wxPoint(76, 24));
-    WxStaticText1 = addText(1002, "Ombrel", wxPoint(11, 7), true);
+    WxStaticText7 = addText(ID_WXSTATICTEXT7_1008, "https://ombrel.example.org", wxPoint(10, 116));
+    WxStaticText6 = addText(ID_WXSTATICTEXT6_1007, "Build: 117", wxPoint(77, 42));
+    WxStaticText5 =
+        addText(ID_WXSTATICTEXT5_1006, "The Ombrel team, ombrel@example.org", wxPoint(10, 97));
+    WxStaticText4 =
+        addText(ID_WXSTATICTEXT4_1005, "Made in 2009 as a drawing exercise", wxPoint(10, 80));
+    WxStaticText3 = addText(ID_WXSTATICTEXT3_1004, "Date: 18.1.2009", wxPoint(76, 59));
+    WxStaticText2 = addText(ID_WXSTATICTEXT2_1003, "Version: 1.0", wxPoint(76, 24));
+    WxStaticText1 = addText(ID_WXSTATICTEXT1_1002, "Ombrel", wxPoint(11, 7), true);
 
-    WxButton1 = new wxButton(this, 1001, "Close", wxPoint(231, 145), wxSize(75, 25), 0,
+    WxButton1 = new wxButton(this, ID_WXBUTTON1_1001, "Close", wxPoint(231, 145), wxSize(75, 25), 0,
                              wxDefaultValidator, "WxButton1");
     WxButton1->SetFont(aboutFont(false));
     accessibility::setName(WxButton1, WxButton1->GetLabel());

@@ -3,15 +3,17 @@
 
 #include <wx/frame.h>
 
+#include "about/AboutIds.h"
+
 class wxGenericStaticBitmap;
 class wxStaticText;
 class wxButton;
 
 class AboutFrm : public wxFrame {
 public:
-    AboutFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "About Ombrel",
+    AboutFrm(wxWindow* parent, wxWindowID id = ID_ABOUTFRM, const wxString& title = "About Ombrel",
              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-             long style = 0x20001C00);
+             long style = aboutWindowStyle);
 
     wxGenericStaticBitmap* WxStaticBitmap1;
     wxStaticText* WxStaticText7;

@@ -8,8 +8,8 @@ wxIMPLEMENT_APP(OmbrelFrmApp);
 
 bool OmbrelFrmApp::OnInit() {
     const wxString title = "Ombrel";
-    OmbrelFrm* frame =
-        new OmbrelFrm(nullptr, 1, title, wxDefaultPosition, wxDefaultSize, 0x20001E40);
+    OmbrelFrm* frame = new OmbrelFrm(nullptr, ID_OMBRELFRM, title, wxDefaultPosition, wxDefaultSize,
+                                     ombrelWindowStyle);
     SetTopWindow(frame);
     frame->Show(true);
     return true;

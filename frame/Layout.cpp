@@ -112,11 +112,11 @@ void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
 } // namespace
 
 void OmbrelFrm::CreateGUIControls() {
-    paintspace = new DrawingArea(this, 1020, wxPoint(12, 77), wxSize(295, 253));
+    paintspace = new DrawingArea(this, ID_PAINTSPACE_1020, wxPoint(12, 77), wxSize(295, 253));
 
     createToolBar();
 
-    SB = new StatusLine(this, 1041, wxST_SIZEGRIP);
+    SB = new StatusLine(this, ID_SB_1041, wxST_SIZEGRIP);
     SB->SetToolTip("Text");
 
     dgFgcol = new wxColourDialog(this);
@@ -140,8 +140,8 @@ void OmbrelFrm::CreateGUIControls() {
     placeAndCentre(this, wxRect(8, 5, 800, 600));
 
     initStore();
-    WxToolBar1->EnableTool(1036, false);
-    WxToolBar1->EnableTool(1038, false);
+    WxToolBar1->EnableTool(ID_TOOL_BACK_1036, false);
+    WxToolBar1->EnableTool(ID_TOOL_UNDO_1038, false);
     WxToolBar1->Realize();
     tool = line;
     // Only now is there a store for the canvas to follow.
@@ -167,80 +167,84 @@ void OmbrelFrm::nameControls() {
 }
 
 void OmbrelFrm::createToolBar() {
-    WxToolBar1 =
-        new wxToolBar(this, 1023, wxPoint(0, 0), wxSize(792, 36), wxNO_BORDER | wxTB_HORIZONTAL);
+    WxToolBar1 = new wxToolBar(this, ID_WXTOOLBAR1_1023, wxPoint(0, 0), wxSize(792, 36),
+                               wxNO_BORDER | wxTB_HORIZONTAL);
     wxToolBar* bar = WxToolBar1;
-    addTools(bar, {{1029, "New document", Icon::NewDocument},
-                   {1030, "Save to file", Icon::Save},
-                   {1032, "Close program", Icon::Close}});
+    addTools(bar, {{ID_TOOL_NEW_1029, "New document", Icon::NewDocument},
+                   {ID_TOOL_SAVE_1030, "Save to file", Icon::Save},
+                   {ID_TOOL_CLOSE_1032, "Close program", Icon::Close}});
     bar->AddSeparator();
-    addTools(bar, {{1036, "Back", Icon::Back}, {1038, "Undo", Icon::Forward}});
+    addTools(bar,
+             {{ID_TOOL_BACK_1036, "Back", Icon::Back}, {ID_TOOL_UNDO_1038, "Undo", Icon::Forward}});
     bar->AddSeparator();
-    addTools(bar, {{1040, "Line", Icon::Line},
-                   {1043, "Rectangle", Icon::Rectangle},
-                   {1042, "Round Rectangle", Icon::RoundRectangle},
-                   {1044, "Circle", Icon::Circle},
-                   {1045, "Pen", Icon::Polyline}});
+    addTools(bar, {{ID_TOOL_LINE_1040, "Line", Icon::Line},
+                   {ID_TOOL_RECTANGLE_1043, "Rectangle", Icon::Rectangle},
+                   {ID_TOOL_ROUNDRECTANGLE_1042, "Round Rectangle", Icon::RoundRectangle},
+                   {ID_TOOL_CIRCLE_1044, "Circle", Icon::Circle},
+                   {ID_TOOL_PEN_1045, "Pen", Icon::Polyline}});
     bar->AddSeparator();
 
-    WxToggleButton1 = new wxToggleButton(bar, 1047, "Edit Objects", wxPoint(392, 0), wxSize(75, 22),
-                                         0, wxDefaultValidator, "WxToggleButton1");
+    WxToggleButton1 =
+        new wxToggleButton(bar, ID_WXTOGGLEBUTTON1_1047, "Edit Objects", wxPoint(392, 0),
+                           wxSize(75, 22), 0, wxDefaultValidator, "WxToggleButton1");
     WxToggleButton1->SetToolTip("Allow edit mode");
     bar->AddControl(WxToggleButton1);
 
-    penWidth = addSpin(bar, 1050, "1", wxPoint(467, 0), 1, 100, "Pen width");
+    penWidth = addSpin(bar, ID_PENWIDTH_1050, "1", wxPoint(467, 0), 1, 100, "Pen width");
     bar->AddSeparator();
 
-    BGCOL = addSwatch(bar, 1051, wxPoint(551, 0), "BGCOL");
-    addTools(bar, {{1053, "Background", Icon::Brush}});
+    BGCOL = addSwatch(bar, ID_BGCOL_1051, wxPoint(551, 0), "BGCOL");
+    addTools(bar, {{ID_TOOL_BACKGROUND_1053, "Background", Icon::Brush}});
     bar->AddSeparator();
 
-    FGCOL = addSwatch(bar, 1057, wxPoint(640, 0), "FGCOL");
-    addTools(bar, {{1058, "Foreground", Icon::Brush}});
+    FGCOL = addSwatch(bar, ID_FGCOL_1057, wxPoint(640, 0), "FGCOL");
+    addTools(bar, {{ID_TOOL_FOREGROUND_1058, "Foreground", Icon::Brush}});
     bar->AddSeparator();
 
-    RoundSpin = addSpin(bar, 1061, "8", wxPoint(729, 0), 0, 100, "Round");
+    RoundSpin = addSpin(bar, ID_ROUNDSPIN_1061, "8", wxPoint(729, 0), 0, 100, "Round");
 }
 
 void OmbrelFrm::createMenuBar() {
     WxMenuBar1 = new wxMenuBar();
-    WxMenuBar1->Append(makeMenu({{1006, "New", Icon::NewDocument},
-                                 {1007, "Save", Icon::Save},
-                                 {1008, "Exit", Icon::Close}}),
+    WxMenuBar1->Append(makeMenu({{ID_MNU_NEW_1006, "New", Icon::NewDocument},
+                                 {ID_MNU_SAVE_1007, "Save", Icon::Save},
+                                 {ID_MNU_EXIT_1008, "Exit", Icon::Close}}),
                        "File");
-    WxMenuBar1->Append(makeMenu({{1084, "Back", Icon::Back}, {1085, "Undo", Icon::Forward}}),
+    WxMenuBar1->Append(makeMenu({{ID_MNU_BACK_1084, "Back", Icon::Back},
+                                 {ID_MNU_UNDO_1085, "Undo", Icon::Forward}}),
                        "Edit");
-    WxMenuBar1->Append(makeMenu({{1016, "Line", Icon::Line},
-                                 {1017, "Rectangle", Icon::Rectangle},
-                                 {1018, "Circle", Icon::Circle},
-                                 {1019, "Polyline", Icon::Polyline},
-                                 {1071, "Round Rectangle", Icon::RoundRectangle},
-                                 {1072, "Ellipse", Icon::Ellipse}}),
-                       "Add");
+    WxMenuBar1->Append(
+        makeMenu({{ID_MNU_LINE_1016, "Line", Icon::Line},
+                  {ID_MNU_RECTANGLE_1017, "Rectangle", Icon::Rectangle},
+                  {ID_MNU_CIRCLE_1018, "Circle", Icon::Circle},
+                  {ID_MNU_POLYLINE_1019, "Polyline", Icon::Polyline},
+                  {ID_MNU_ROUNDRECTANGLE_1071, "Round Rectangle", Icon::RoundRectangle},
+                  {ID_MNU_ELLIPSA_1072, "Ellipse", Icon::Ellipse}}),
+        "Add");
 
     auto* set = new wxMenu;
-    set->Append(
-        1009, "Colors",
-        makeMenu({{1010, "Set Foreground", Icon::Brush}, {1011, "Set Background", Icon::Brush}}));
-    set->Append(1012, "Pen style",
-                makeMenu({{1013, "Solid", std::nullopt},
-                          {1062, "Dot", std::nullopt},
-                          {1063, "Short dash", std::nullopt},
-                          {1064, "Dash", std::nullopt},
-                          {1065, "Long Dash", std::nullopt},
-                          {1066, "Dot Dash", std::nullopt},
-                          {1067, "Stipple", std::nullopt},
-                          {1068, "Cross hatch", std::nullopt},
-                          {1069, "Horizontal hatch", std::nullopt},
-                          {1070, "Vertical hatch", std::nullopt}}));
-    set->Append(1076, "Object Fill",
-                makeMenu({{1077, "Solid", std::nullopt},
-                          {1078, "Transparent", std::nullopt},
-                          {1079, "Stipple", std::nullopt},
-                          {1080, "Cross hatch", std::nullopt},
-                          {1081, "Horizontal hatch", std::nullopt},
-                          {1082, "Vertical hatch", std::nullopt}}));
+    set->Append(ID_MNU_COLORS_1009, "Colors",
+                makeMenu({{ID_MNU_SETFOREGROUND_1010, "Set Foreground", Icon::Brush},
+                          {ID_MNU_SETBACKGROUND_1011, "Set Background", Icon::Brush}}));
+    set->Append(ID_MNU_PENSTYLE_1012, "Pen style",
+                makeMenu({{ID_MNU_SOLID_1013, "Solid", std::nullopt},
+                          {ID_MNU_DOT_1062, "Dot", std::nullopt},
+                          {ID_MNU_SHORTDASH_1063, "Short dash", std::nullopt},
+                          {ID_MNU_DASH_1064, "Dash", std::nullopt},
+                          {ID_MNU_LONGDASH_1065, "Long Dash", std::nullopt},
+                          {ID_MNU_DOTDASH_1066, "Dot Dash", std::nullopt},
+                          {ID_MNU_STIPPLE_1067, "Stipple", std::nullopt},
+                          {ID_MNU_CROSSHATCH_1068, "Cross hatch", std::nullopt},
+                          {ID_MNU_HORIZONTALHATCH_1069, "Horizontal hatch", std::nullopt},
+                          {ID_MNU_VERTICALHATCH_1070, "Vertical hatch", std::nullopt}}));
+    set->Append(ID_MNU_OBJECTFILL_1076, "Object Fill",
+                makeMenu({{ID_MNU_FILLSOLID_1077, "Solid", std::nullopt},
+                          {ID_MNU_FILLTRANSPARENT_1078, "Transparent", std::nullopt},
+                          {ID_MNU_FILLSTIPPLE_1079, "Stipple", std::nullopt},
+                          {ID_MNU_FILLCROSSHATCH_1080, "Cross hatch", std::nullopt},
+                          {ID_MNU_FILLHORIZONTALHATCH_1081, "Horizontal hatch", std::nullopt},
+                          {ID_MNU_FILLVERTICALHATCH_1082, "Vertical hatch", std::nullopt}}));
     WxMenuBar1->Append(set, "Set");
-    WxMenuBar1->Append(makeMenu({{1005, "About Ombrel", std::nullopt}}), "Help");
+    WxMenuBar1->Append(makeMenu({{ID_MNU_ABOUTOMBREL_1005, "About Ombrel", std::nullopt}}), "Help");
     SetMenuBar(WxMenuBar1);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 #include <wx/frame.h>
 
+#include "frame/CommandIds.h"
 #include "frame/PictureCache.h"
 #include "shapes/Objects.h"
 
@@ -38,9 +39,9 @@ public:
     // How many shapes Back can take away in a row.
     static constexpr int backLimit = 10;
 
-    OmbrelFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Ombrel",
+    OmbrelFrm(wxWindow* parent, wxWindowID id = ID_OMBRELFRM, const wxString& title = "Ombrel",
               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-              long style = 0x20001E40);
+              long style = ombrelWindowStyle);
     ~OmbrelFrm() override;
 
     wxFileDialog* svDialog;

@@ -53,8 +53,8 @@ void OmbrelFrm::delBack() {
 }
 
 void OmbrelFrm::setEditButtons() {
-    WxToolBar1->EnableTool(1036, itemsCount >= 0 && backCount <= backLimit - 1);
-    WxToolBar1->EnableTool(1038, backCount > 0);
+    WxToolBar1->EnableTool(ID_TOOL_BACK_1036, itemsCount >= 0 && backCount <= backLimit - 1);
+    WxToolBar1->EnableTool(ID_TOOL_UNDO_1038, backCount > 0);
     WxToolBar1->Realize();
 }
 
