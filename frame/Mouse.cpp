@@ -5,6 +5,8 @@
 #include <wx/colordlg.h>
 #include <wx/spinctrl.h>
 
+#include "shapes/ShapeFactory.h"
+
 void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
     const Point bod(event.GetX(), event.GetY());
     const bool dragging = event.Dragging();
@@ -50,11 +52,10 @@ void OmbrelFrm::stretchShape(int n, Point p) {
 
 // A press with a drawing tool: a new shape of the tool's kind at the pointer.
 void OmbrelFrm::beginShape(Point bod) {
-    ++itemsCount;
-    const int n = itemsCount;
     delBack();
-    Object* shape = createShape(bod);
-    addObj(shape);
+    Object* shape = createShape(bod).release();
+    appendShape(shape);
+    const int n = itemsCount;
     shape->setParams(penWidth->GetValue(), dgFgcol->GetColourData().GetColour(),
                      dgBgcol->GetColourData().GetColour());
     nowDraw = true;
@@ -64,24 +65,21 @@ void OmbrelFrm::beginShape(Point bod) {
     pictures.dragBegan(n);
 }
 
-Object* OmbrelFrm::createShape(Point bod) const {
+std::unique_ptr<Object> OmbrelFrm::createShape(Point bod) const {
     switch (tool) {
-    case rrect: {
-        auto* shape = new RRect(bod);
-        shape->setRound(RoundSpin->GetValue());
-        return shape;
-    }
+    case rrect:
+        return makeShape(ShapeKind::RoundRectangle, bod, RoundSpin->GetValue());
     case rectangle:
-        return new Rect(bod);
+        return makeShape(ShapeKind::Rectangle, bod);
     case circle:
-        return new Circle(bod);
+        return makeShape(ShapeKind::Circle, bod);
     case polygon:
-        return new Poly(bod);
+        return makeShape(ShapeKind::Polyline, bod);
     case ellipse:
-        return new Ellip(bod);
+        return makeShape(ShapeKind::Ellipse, bod);
     case line:
     default:
-        return new Line(bod);
+        return makeShape(ShapeKind::Line, bod);
     }
 }
 

@@ -76,7 +76,10 @@ public:
     // Store and rendering.
     void paint(bool repaint);
     void paint();
+    // Puts the shape at index itemsCount, which the caller has already advanced.
     void addObj(Object* res);
+    // Adds the shape at the end of the drawing; the store owns it from here.
+    void appendShape(Object* shape);
     void delBack();
     void setEditButtons();
     void WxToolButton4Click1(wxCommandEvent& event);
@@ -154,7 +157,7 @@ private:
 
     void beginShape(Point bod);
     void editStep(Point bod, bool dragging);
-    Object* createShape(Point bod) const;
+    std::unique_ptr<Object> createShape(Point bod) const;
 
     // Pictures kept between renderings, told every change of the drawing.
     PictureCache pictures;

@@ -276,12 +276,7 @@ bool PictureCache::repaintFromLayers(wxBitmap& canvas, const Scene& scene,
 void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
     ++counted.fullRenders;
     wxMemoryDC dc(canvas);
-    useCrispDrawing(dc);
-    dc.SetBackground(wxBrush(white, wxBRUSHSTYLE_SOLID));
-    dc.Clear();
-    const WholeRendering whole(dc);
-    for (int i = 0; i < scene.count; ++i)
-        scene.shapes[i]->paint(dc, scene.anchors);
+    paintOnWhite(dc, scene.shapes, scene.count, scene.anchors);
 }
 
 // The areas painted again on white from only the shapes whose painted bounds

@@ -46,6 +46,11 @@ void OmbrelFrm::addObj(Object* res) {
     arrObj[n] = res;
 }
 
+void OmbrelFrm::appendShape(Object* shape) {
+    ++itemsCount;
+    addObj(shape);
+}
+
 void OmbrelFrm::delBack() {
     for (int g = 0; g < backCount; ++g)
         delete arrBack[g];
@@ -78,9 +83,8 @@ void OmbrelFrm::WxToolButton3Click(wxCommandEvent&) {
     if (backCount <= 0)
         return;
     endDrawing();
-    ++itemsCount;
     --backCount;
-    addObj(arrBack[backCount]);
+    appendShape(arrBack[backCount]);
     pictures.shapeAppended(scene());
     paint(true);
     setEditButtons();
@@ -176,10 +180,6 @@ void OmbrelFrm::watchScaleFactor() {
 
 void OmbrelFrm::renderDrawing(wxBitmap& picture, int anchors) const {
     wxMemoryDC dc(picture);
-    useCrispDrawing(dc);
-    dc.SetBackground(wxBrush(wxColour(255, 255, 255), wxBRUSHSTYLE_SOLID));
-    dc.Clear();
-    for (int i = 0; i <= itemsCount; ++i)
-        arrObj[i]->paint(dc, anchors);
+    paintOnWhite(dc, arrObj.get(), itemsCount + 1, anchors);
     dc.SelectObject(wxNullBitmap);
 }

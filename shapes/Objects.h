@@ -117,6 +117,11 @@ protected:
     void finishPaint(wxMemoryDC& dc, int select, bool ownPaintSelected);
 };
 
+// Clears the device context to white and paints the shapes over it in order,
+// without smoothing, with the anchors `select` asks for (see Object::paint):
+// how the canvas, a saved picture and a fresh rendering all draw a drawing.
+void paintOnWhite(wxMemoryDC& dc, Object* const* shapes, int count, int select);
+
 class Line : public Object {
 public:
     explicit Line(Point p) : Object(p) {}
