@@ -14,7 +14,3 @@ bool OmbrelFrmApp::OnInit() {
     frame->Show(true);
     return true;
 }
-
-int OmbrelFrmApp::OnExit() {
-    return 0;
-}

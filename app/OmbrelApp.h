@@ -6,7 +6,6 @@
 class OmbrelFrmApp : public wxApp {
 public:
     bool OnInit() override;
-    int OnExit() override;
 };
 
 wxDECLARE_APP(OmbrelFrmApp);

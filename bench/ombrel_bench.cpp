@@ -346,11 +346,8 @@ void edit_sweep(benchmark::State& state) {
 
 void show_picture(benchmark::State& state) {
     command(1006);
-    wxBitmap picture;
-    picture.CreateWithDIPSize(frame->GetClientSize(), frame->paintspace->GetContentScaleFactor());
-    frame->renderDrawing(picture, -1);
     for (auto _ : state) {
-        frame->paintspace->show(picture);
+        frame->paintspace->showArea(wxRect(frame->paintspace->GetClientSize()));
         settle();
     }
 }

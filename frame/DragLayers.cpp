@@ -187,11 +187,15 @@ bool DragLayers::makeRoom(const std::vector<Key>& needed, const CanvasScene& sce
                 oldest = it;
         if (oldest == tiles.end())
             return false;
-        kept -= pixelsOf(oldest->second.extent, scene.scale) *
-                (1 + (oldest->second.above.IsOk() ? 1 : 0));
+        kept -= pixelsKeptBy(oldest->second, scene.scale);
         tiles.erase(oldest);
     }
     return true;
+}
+
+// A tile keeps the layer below, and the layer above where shapes lie above.
+double DragLayers::pixelsKeptBy(const Tile& t, double scale) {
+    return pixelsOf(t.extent, scale) * (t.above.IsOk() ? 2 : 1);
 }
 
 DragLayers::Tile& DragLayers::tileAt(const Key& key, const CanvasScene& scene, ShapeIndex& index) {
@@ -204,7 +208,7 @@ DragLayers::Tile& DragLayers::tileAt(const Key& key, const CanvasScene& scene, S
     t.extent = wxRect(t.bounds).Inflate(clipSlack).Intersect(canvas);
     paintBelow(t, scene, index);
     paintAbove(t, scene, index);
-    kept += pixelsOf(t.extent, scene.scale) * (1 + (t.above.IsOk() ? 1 : 0));
+    kept += pixelsKeptBy(t, scene.scale);
     return t;
 }
 

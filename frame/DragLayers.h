@@ -71,6 +71,7 @@ private:
     static void layBelow(wxDC& dc, const std::vector<Tile*>& meeting, const wxRect& area);
     std::vector<int>& shapesMeeting(const wxRect& area, ShapeIndex& index, int from, int to);
     static double pixelsOf(const wxRect& extent, double scale);
+    static double pixelsKeptBy(const Tile& t, double scale);
 
     int dragged = -1;
     std::map<Key, Tile> tiles;

@@ -29,11 +29,6 @@ void DrawingArea::showAreas(const std::vector<wxRect>& areas) {
     Update();
 }
 
-void DrawingArea::show(const wxBitmap& picture) {
-    shown = picture;
-    showArea(wxRect(GetClientSize()));
-}
-
 void DrawingArea::onPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     const wxSize area = GetClientSize();

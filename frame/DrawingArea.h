@@ -20,8 +20,6 @@ public:
     void showArea(const wxRect& area);
     // Shows these areas of the picture as it is now, at once, as one update.
     void showAreas(const std::vector<wxRect>& areas);
-    // Takes a finished picture and shows all of it at once.
-    void show(const wxBitmap& picture);
 
     // How many times an area was shown: what has reached the screen.
     long updates() const { return shownUpdates; }

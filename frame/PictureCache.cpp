@@ -78,9 +78,10 @@ void PictureCache::markDirty(const wxRect& area) {
 }
 
 void PictureCache::changedBesidesDragged(int shape) {
-    othersChanged = othersChanged || shape != layers.shape() || shape < 0;
-    if (shape != layers.shape() || shape < 0)
-        layers.drop();
+    if (shape >= 0 && shape == layers.shape())
+        return;
+    othersChanged = true;
+    layers.drop();
 }
 
 void PictureCache::dragBegan(int i) {

@@ -70,7 +70,6 @@ public:
     // included, rounded up), and the most alive at once so far.
     int picturesKept() const;
     int mostPicturesKept() const { return mostKept; }
-    void resetMostPicturesKept() { mostKept = 1; }
 
 private:
     void markDirty(const wxRect& area);

@@ -44,7 +44,3 @@ wxBitmapBundle iconBundle(Icon icon) {
     // The const char* overload copies the text, since the parser modifies its input.
     return wxBitmapBundle::FromSVG(iconSvg(icon), iconSize(icon));
 }
-
-wxBitmap iconBitmap(Icon icon) {
-    return iconBundle(icon).GetBitmap(iconSize(icon));
-}

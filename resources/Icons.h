@@ -22,9 +22,6 @@ enum class Icon {
 // Picture at its natural size (22x22; Palette 32x32), crisp at any scale factor.
 wxBitmapBundle iconBundle(Icon icon);
 
-// 1x bitmap, 22x22 (Palette 32x32), with alpha/transparent background.
-wxBitmap iconBitmap(Icon icon);
-
 // Size of the picture at scale 1.
 wxSize iconSize(Icon icon);
 
