@@ -5,7 +5,7 @@
 
 #include "shapes/Objects.h"
 
-enum class ShapeKind { Line, Rectangle, RoundRectangle, Circle, Polyline, Ellipse };
+enum class ShapeKind { Line, Rectangle, RoundRectangle, Ellipse, Circle, Polyline };
 
 // A shape of that kind begun at `start`, with the default attributes; a
 // rounded rectangle gets corners of `radius`.
