@@ -22,9 +22,9 @@ std::vector<AboutFrm*> aboutWindows() {
 }
 
 void clickClose(AboutFrm* about) {
-    wxButton* button = dynamic_cast<wxButton*>(about->FindWindow(1001));
+    wxButton* button = dynamic_cast<wxButton*>(about->FindWindow(ID_WXBUTTON1_1001));
     ASSERT_NE(button, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, 1001);
+    wxCommandEvent click(wxEVT_BUTTON, ID_WXBUTTON1_1001);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
 }
@@ -49,8 +49,8 @@ protected:
 
 TEST_F(About, EachCommandOpensAnotherWindowAndClosingOneLeavesTheOther) {
     FrameDriver ui;
-    ui.command(1005);
-    ui.command(1005);
+    ui.command(ID_MNU_ABOUTOMBREL_1005);
+    ui.command(ID_MNU_ABOUTOMBREL_1005);
     FrameDriver::pump();
     std::vector<AboutFrm*> open = aboutWindows();
     ASSERT_EQ(open.size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(About, EachCommandOpensAnotherWindowAndClosingOneLeavesTheOther) {
 
 TEST_F(About, FixedSizeWindowCentredOnTheScreen) {
     FrameDriver ui;
-    ui.command(1005);
+    ui.command(ID_MNU_ABOUTOMBREL_1005);
     FrameDriver::pump();
     ASSERT_EQ(aboutWindows().size(), 1u);
     AboutFrm* about = aboutWindows()[0];
@@ -98,7 +98,7 @@ TEST_F(About, FixedSizeWindowCentredOnTheScreen) {
 
 TEST_F(About, TextsButtonAndPicture) {
     FrameDriver ui;
-    ui.command(1005);
+    ui.command(ID_MNU_ABOUTOMBREL_1005);
     FrameDriver::pump();
     ASSERT_EQ(aboutWindows().size(), 1u);
     AboutFrm* about = aboutWindows()[0];
@@ -141,7 +141,7 @@ TEST_F(About, TextsButtonAndPicture) {
 
     const std::vector<wxButton*> buttons = childrenOf<wxButton>(about);
     ASSERT_EQ(buttons.size(), 1u);
-    EXPECT_EQ(buttons[0]->GetId(), 1001);
+    EXPECT_EQ(buttons[0]->GetId(), ID_WXBUTTON1_1001);
     EXPECT_EQ(buttons[0]->GetLabel(), "Close");
     EXPECT_EQ(buttons[0]->GetPosition(), wxPoint(231, 145));
     EXPECT_LE(buttons[0]->GetRect().GetBottom(), about->GetClientSize().y);
@@ -149,7 +149,7 @@ TEST_F(About, TextsButtonAndPicture) {
     const std::vector<wxStaticBitmapBase*> pictures = childrenOf<wxStaticBitmapBase>(about);
     ASSERT_EQ(pictures.size(), 1u);
     wxStaticBitmapBase* picture = pictures[0];
-    EXPECT_EQ(picture->GetId(), 1009);
+    EXPECT_EQ(picture->GetId(), ID_WXSTATICBITMAP1_1009);
     EXPECT_EQ(picture->GetPosition(), wxPoint(17, 27));
     EXPECT_EQ(picture->GetSize(), wxSize(32, 32));
     EXPECT_FALSE(picture->IsEnabled());
@@ -172,7 +172,7 @@ TEST_F(About, TextsButtonAndPicture) {
 // available here they end 8 to 9 pixels beyond the window's right edge.
 TEST_F(About, EveryTextFitsInsideTheWindow) {
     FrameDriver ui;
-    ui.command(1005);
+    ui.command(ID_MNU_ABOUTOMBREL_1005);
     FrameDriver::pump();
     ASSERT_EQ(aboutWindows().size(), 1u);
     AboutFrm* about = aboutWindows()[0];
@@ -185,7 +185,7 @@ TEST_F(About, OutlivesTheMainWindow) {
     auto* frame = new OmbrelFrm(nullptr);
     frame->Show(true);
     FrameDriver::pump();
-    wxCommandEvent about(wxEVT_MENU, 1005);
+    wxCommandEvent about(wxEVT_MENU, ID_MNU_ABOUTOMBREL_1005);
     about.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(about);
     FrameDriver::pump();

@@ -81,10 +81,10 @@ struct ColourCommand {
 };
 
 const ColourCommand colourCommands[] = {
-    {1010, "SetForegroundMenu", true},
-    {1053, "BackgroundTool", true},
-    {1011, "SetBackgroundMenu", false},
-    {1058, "ForegroundTool", false},
+    {ID_MNU_SETFOREGROUND_1010, "SetForegroundMenu", true},
+    {ID_TOOL_BACKGROUND_1053, "BackgroundTool", true},
+    {ID_MNU_SETBACKGROUND_1011, "SetBackgroundMenu", false},
+    {ID_TOOL_FOREGROUND_1058, "ForegroundTool", false},
 };
 
 void PrintTo(const ColourCommand& c, std::ostream* os) {
@@ -125,7 +125,7 @@ TEST_P(ColourCommandTest, WithNothingDrawnOnlyTheSwatchAndTheNextShapeChange) {
     EXPECT_EQ(swatchOnScreen(otherSwatchOf(ui)), *wxBLACK);
     EXPECT_FALSE(watch.repainted());
 
-    ui.command(1017);
+    ui.command(ID_MNU_RECTANGLE_1017);
     drawFirstRectangle(ui);
     // The dialog behind BGCOL gives new shapes their fill, the one behind FGCOL their outline.
     const wxColour fill = GetParam().penDialog ? red : *wxBLACK;
@@ -138,8 +138,8 @@ TEST_P(ColourCommandTest, ChangesTheShapeJustDrawnAtOnceAndTheShapesDrawnNext) {
     FrameDriver ui;
     ModalAnswers answers;
     answers.pickColour(yellow);
-    ui.command(1011); // outlines yellow, fills stay black
-    ui.command(1017);
+    ui.command(ID_MNU_SETBACKGROUND_1011); // outlines yellow, fills stay black
+    ui.command(ID_MNU_RECTANGLE_1017);
     drawFirstRectangle(ui);
     ASSERT_EQ(shownAt(ui, firstOutline), yellow);
     ASSERT_EQ(shownAt(ui, firstFill), *wxBLACK);
@@ -174,11 +174,11 @@ INSTANTIATE_TEST_SUITE_P(AllColourCommands, ColourCommandTest, testing::ValuesIn
 TEST(ColourCommands, CancellingChangesNothing) {
     FrameDriver ui;
     ModalAnswers answers;
-    ui.command(1017);
+    ui.command(ID_MNU_RECTANGLE_1017);
     drawFirstRectangle(ui);
     answers.pickColour(green);
-    ui.command(1010);
-    ui.command(1011);
+    ui.command(ID_MNU_SETFOREGROUND_1010);
+    ui.command(ID_MNU_SETBACKGROUND_1011);
     ASSERT_EQ(shownAt(ui, firstOutline), green);
     ASSERT_EQ(ui->BGCOL->GetBackgroundColour(), green);
     ASSERT_EQ(ui->FGCOL->GetBackgroundColour(), green);
@@ -204,7 +204,7 @@ TEST(ColourCommands, CancellingChangesNothing) {
 
 TEST(StyleCommands, EachStoresItsCodeOnTheSelectedShapeAndRepaints) {
     FrameDriver ui;
-    ui.command(1017);
+    ui.command(ID_MNU_RECTANGLE_1017);
     drawFirstRectangle(ui);
     drawSecondRectangle(ui);
     Object* first = ui->arrObj[0];
@@ -230,28 +230,28 @@ TEST(StyleCommands, DotRemovesTheOutlineAndTransparentFillRemovesTheFill) {
     FrameDriver ui;
     ModalAnswers answers;
     answers.pickColour(red);
-    ui.command(1011); // red outlines, black fills
-    ui.command(1017);
+    ui.command(ID_MNU_SETBACKGROUND_1011); // red outlines, black fills
+    ui.command(ID_MNU_RECTANGLE_1017);
     drawFirstRectangle(ui);
     ASSERT_GT(countPixels(ui.shown(), red), 300);
     ASSERT_EQ(shownAt(ui, firstFill), *wxBLACK);
 
-    ui.command(1062);
+    ui.command(ID_MNU_DOT_1062);
     EXPECT_EQ(countPixels(ui.shown(), red), 0);
     EXPECT_EQ(shownAt(ui, firstFill), *wxBLACK);
 
-    ui.command(1013);
-    ui.command(1078);
+    ui.command(ID_MNU_SOLID_1013);
+    ui.command(ID_MNU_FILLTRANSPARENT_1078);
     EXPECT_EQ(shownAt(ui, firstOutline), red);
     EXPECT_EQ(shownAt(ui, firstFill), *wxWHITE);
     EXPECT_EQ(countPixels(ui.shown(), *wxBLACK), 0);
 
     // A line under "Dot" leaves nothing on the canvas.
-    ui.command(1016);
-    ui.command(1006);
+    ui.command(ID_MNU_LINE_1016);
+    ui.command(ID_MNU_NEW_1006);
     ui.drag({{20, 200}, {20, 200}, {300, 200}});
     ASSERT_GT(countPixels(ui.shown(), red), 250);
-    ui.command(1062);
+    ui.command(ID_MNU_DOT_1062);
     EXPECT_EQ(countPixels(ui.shown(), *wxWHITE), ui.shown().GetWidth() * ui.shown().GetHeight());
 }
 
@@ -262,15 +262,15 @@ TEST(StyleCommands, DashPatterns) {
     const int solidPixels = countPixels(solid, *wxBLACK);
     ASSERT_GE(solidPixels, 380);
 
-    ui.command(1063); // "Short dash": a dotted line
+    ui.command(ID_MNU_SHORTDASH_1063); // "Short dash": a dotted line
     const int dotted = countPixels(ui.shown(), *wxBLACK);
     EXPECT_GT(dotted, 50);
     EXPECT_LT(dotted, solidPixels * 3 / 4);
 
-    ui.command(1065); // "Long Dash"
+    ui.command(ID_MNU_LONGDASH_1065); // "Long Dash"
     const wxImage longDash = ui.shown();
     EXPECT_FALSE(samePixels(longDash, solid));
-    ui.command(1066); // "Dot Dash": the same pattern
+    ui.command(ID_MNU_DOTDASH_1066); // "Dot Dash": the same pattern
     EXPECT_TRUE(samePixels(ui.shown(), longDash));
 }
 
@@ -282,10 +282,10 @@ void expectStyleCommandsDoNothing(FrameDriver& ui) {
         ui.command(c.id);
         EXPECT_FALSE(watch.repainted());
     }
-    for (int spin : {1050, 1061}) {
+    for (int spin : {ID_PENWIDTH_1050, ID_ROUNDSPIN_1061}) {
         SCOPED_TRACE(spin);
         PictureWatch watch(ui);
-        ui.setSpin(spin, spin == 1050 ? 1 : 8);
+        ui.setSpin(spin, spin == ID_PENWIDTH_1050 ? 1 : 8);
         EXPECT_FALSE(watch.repainted());
     }
 }
@@ -306,9 +306,9 @@ TEST(StyleCommands, WithNothingSelectedDoNothingAndAreNotKeptForTheNextShape) {
 TEST(StyleCommands, AfterNewNothingIsSelected) {
     FrameDriver ui;
     ModalAnswers answers;
-    ui.command(1017);
+    ui.command(ID_MNU_RECTANGLE_1017);
     drawFirstRectangle(ui);
-    ui.command(1006);
+    ui.command(ID_MNU_NEW_1006);
     ASSERT_EQ(ui->selectedShape(), nullptr);
     expectStyleCommandsDoNothing(ui);
     answers.pickColour(green);
@@ -327,10 +327,10 @@ TEST(StyleCommands, AfterNewNothingIsSelected) {
 TEST(StyleCommands, AfterBackTookTheSelectedShapeAwayNothingIsSelected) {
     FrameDriver ui;
     ModalAnswers answers;
-    ui.command(1017);
+    ui.command(ID_MNU_RECTANGLE_1017);
     drawFirstRectangle(ui);
     drawSecondRectangle(ui);
-    ui.command(1084);
+    ui.command(ID_MNU_BACK_1084);
     ASSERT_EQ(ui->itemsCount, 0);
     ASSERT_EQ(ui->selectedShape(), nullptr);
     const wxImage before = ui.shown();
@@ -355,7 +355,7 @@ TEST(StyleCommands, AfterBackTookTheSelectedShapeAwayNothingIsSelected) {
 TEST(PenWidthControl, WithNothingSelectedIsKeptForTheNextShape) {
     FrameDriver ui;
     PictureWatch watch(ui);
-    ui.setSpin(1050, 5);
+    ui.setSpin(ID_PENWIDTH_1050, 5);
     EXPECT_FALSE(watch.repainted());
     ui.drag({{20, 200}, {20, 200}, {300, 200}});
     EXPECT_EQ(ui->selectedShape()->width, 5);
@@ -367,7 +367,7 @@ TEST(PenWidthControl, ThickensTheSelectedShape) {
     ui.drag({{20, 200}, {20, 200}, {300, 200}});
     ASSERT_EQ(thicknessAt(ui.shown(), 150), 1);
     PictureWatch watch(ui);
-    ui.setSpin(1050, 7);
+    ui.setSpin(ID_PENWIDTH_1050, 7);
     EXPECT_TRUE(watch.repainted());
     EXPECT_EQ(ui->selectedShape()->width, 7);
     EXPECT_EQ(thicknessAt(ui.shown(), 150), 7);
@@ -379,13 +379,14 @@ TEST(RoundControl, ChangesTheRadiusOfAnyKindButShowsOnlyOnRoundedRectangles) {
         int toolId;
         bool rounded;
     };
-    const Kind kinds[] = {{1016, false}, {1017, false}, {1018, false},
-                          {1019, false}, {1072, false}, {1071, true}};
+    const Kind kinds[] = {{ID_MNU_LINE_1016, false},    {ID_MNU_RECTANGLE_1017, false},
+                          {ID_MNU_CIRCLE_1018, false},  {ID_MNU_POLYLINE_1019, false},
+                          {ID_MNU_ELLIPSA_1072, false}, {ID_MNU_ROUNDRECTANGLE_1071, true}};
     FrameDriver ui;
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.toolId);
-        ui.command(1006);
-        ui.setSpin(1061, 8);
+        ui.command(ID_MNU_NEW_1006);
+        ui.setSpin(ID_ROUNDSPIN_1061, 8);
         ui.command(k.toolId);
         ui.drag({{200, 40}, {200, 40}, {250, 80}, {300, 120}});
         const wxImage before = ui.shown();
@@ -395,7 +396,7 @@ TEST(RoundControl, ChangesTheRadiusOfAnyKindButShowsOnlyOnRoundedRectangles) {
         }
 
         PictureWatch watch(ui);
-        ui.setSpin(1061, 0);
+        ui.setSpin(ID_ROUNDSPIN_1061, 0);
         EXPECT_TRUE(watch.repainted());
         EXPECT_EQ(ui->selectedShape()->r, 0);
         if (k.rounded) {
@@ -404,7 +405,7 @@ TEST(RoundControl, ChangesTheRadiusOfAnyKindButShowsOnlyOnRoundedRectangles) {
         } else {
             EXPECT_TRUE(samePixels(ui.shown(), before));
         }
-        ui.setSpin(1061, 40);
+        ui.setSpin(ID_ROUNDSPIN_1061, 40);
         EXPECT_EQ(ui->selectedShape()->r, 40);
         EXPECT_EQ(k.rounded, !samePixels(ui.shown(), before));
         EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));

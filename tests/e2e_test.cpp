@@ -125,7 +125,8 @@ WindowLayout measureLayout() {
     GtkWidget* bar = gtk_bin_get_child(GTK_BIN(probe->WxToolBar1->GetHandle()));
     if (!GTK_IS_TOOLBAR(bar))
         return layout;
-    for (int id : {1040, 1043, 1042, 1044, 1045}) {
+    for (int id : {ID_TOOL_LINE_1040, ID_TOOL_RECTANGLE_1043, ID_TOOL_ROUNDRECTANGLE_1042,
+                   ID_TOOL_CIRCLE_1044, ID_TOOL_PEN_1045}) {
         const int pos = probe->WxToolBar1->GetToolPos(id);
         GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(GTK_TOOLBAR(bar), pos));
         GtkAllocation box;
@@ -135,8 +136,9 @@ WindowLayout measureLayout() {
             layout.toolCentre[id] = wxPoint(x, y);
     }
     wxWindow* toggle = probe->WxToggleButton1;
-    layout.toolCentre[1047] = toggle->GetScreenPosition() - corner +
-                              wxPoint(toggle->GetSize().x / 2, toggle->GetSize().y / 2);
+    layout.toolCentre[ID_WXTOGGLEBUTTON1_1047] =
+        toggle->GetScreenPosition() - corner +
+        wxPoint(toggle->GetSize().x / 2, toggle->GetSize().y / 2);
     return layout;
 }
 
@@ -249,28 +251,28 @@ TEST(RealProgram, DrawsShapesAndEditsThemUnderTheRealPointer) {
     EXPECT_TRUE(
         screenShows(app, {{{110, 60}, *wxBLACK}, {{210, 60}, *wxBLACK}, {{160, 64}, *wxWHITE}}));
 
-    app.click(1043);
+    app.click(ID_TOOL_RECTANGLE_1043);
     app.drag({{60, 120}, {160, 170}, {260, 220}});
     EXPECT_TRUE(screenShows(app, {{{60, 170}, *wxBLACK},
                                   {{160, 170}, *wxBLACK},
                                   {{160, 226}, *wxWHITE},
                                   {{266, 170}, *wxWHITE}}));
 
-    app.click(1044);
+    app.click(ID_TOOL_CIRCLE_1044);
     app.drag({{420, 170}, {450, 170}, {480, 170}});
     EXPECT_TRUE(screenShows(app, {{{420, 170}, *wxBLACK},
                                   {{420, 225}, *wxBLACK},
                                   {{420, 236}, *wxWHITE},
                                   {{486, 170}, *wxWHITE}}));
 
-    app.click(1045);
+    app.click(ID_TOOL_PEN_1045);
     app.drag({{60, 300}, {160, 350}, {260, 300}});
     EXPECT_TRUE(
         screenShows(app, {{{110, 325}, *wxBLACK}, {{210, 325}, *wxBLACK}, {{160, 310}, *wxWHITE}}));
 
     // Edit mode: every shape shows its three anchors. A polyline's end anchor
     // stays at the top left corner, its middle one halfway to its start.
-    app.click(1047);
+    app.click(ID_WXTOGGLEBUTTON1_1047);
     EXPECT_TRUE(screenShows(app, {{{60, 60}, anchorGreen},
                                   {{160, 60}, anchorGreen},
                                   {{260, 60}, anchorGreen},

@@ -91,7 +91,7 @@ TEST_P(TinyClientArea, DrawingEditingHistoryAndSavingStayWhole) {
     // needs no event processing (which would let the window system resize).
     ui.drag({{10, 10}, {20, 10}, {60, 40}}); // a shape from before the shrink
     dialogs.chooseFile(dir.path, "before.bmp");
-    ui.command(1030);
+    ui.command(ID_TOOL_SAVE_1030);
     ASSERT_TRUE(wxFileName::FileExists(dir.path + "/before.bmp"));
     const std::vector<unsigned char> beforeBytes = readFileBytes(dir.path + "/before.bmp");
 
@@ -114,12 +114,12 @@ TEST_P(TinyClientArea, DrawingEditingHistoryAndSavingStayWhole) {
     ui.drag({{6, 0}, {8, 0}}); // grabs the end anchor and moves it
     EXPECT_EQ(ui->arrObj[1]->nextPoint.x, 8);
     EXPECT_EQ(OmbrelFrm::lastSelObj, 1);
-    ui.command(1036);
-    ui.command(1036);
+    ui.command(ID_TOOL_BACK_1036);
+    ui.command(ID_TOOL_BACK_1036);
     EXPECT_EQ(OmbrelFrm::itemsCount, -1);
     EXPECT_EQ(OmbrelFrm::backCount, 2);
-    ui.command(1038);
-    ui.command(1038);
+    ui.command(ID_TOOL_UNDO_1038);
+    ui.command(ID_TOOL_UNDO_1038);
     EXPECT_EQ(OmbrelFrm::itemsCount, 1);
     EXPECT_TRUE(storeIsConsistent(ui.frame()));
     if (c.empty)
@@ -128,7 +128,7 @@ TEST_P(TinyClientArea, DrawingEditingHistoryAndSavingStayWhole) {
         EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
 
     dialogs.chooseFile(dir.path, "tiny.bmp");
-    ui.command(1030);
+    ui.command(ID_TOOL_SAVE_1030);
     EXPECT_EQ(dialogs.fileDialogsShown, 2);
     ASSERT_EQ(ui->GetClientSize(), client) << "the size changed while saving";
     const wxString path = dir.path + "/tiny.bmp";
@@ -147,14 +147,14 @@ TEST_P(TinyClientArea, DrawingEditingHistoryAndSavingStayWhole) {
         EXPECT_EQ(statusText(ui), "Saved to: " + path);
     }
 
-    ui.command(1006);
+    ui.command(ID_MNU_NEW_1006);
     EXPECT_EQ(OmbrelFrm::itemsCount, -1);
     EXPECT_EQ(OmbrelFrm::backCount, 0);
 
     // Back to a usable size: the next rendering shows the drawing again.
     ui->SetSize(600, 400);
     settleSize(ui);
-    ui.command(1016);
+    ui.command(ID_MNU_LINE_1016);
     ui.drag({{30, 30}, {31, 30}, {90, 30}});
     ASSERT_TRUE(ui.shown().IsOk());
     EXPECT_EQ(ui.shown().GetSize(), ui->GetClientSize());
@@ -233,12 +233,12 @@ TEST_P(CommandDuringDrag, StoreStaysConsistentAndTheDragGoesOnAsDocumented) {
 
     // Whatever happened, history and editing still work on what is there.
     const int items = OmbrelFrm::itemsCount;
-    ui.command(1084);
-    ui.command(1085);
+    ui.command(ID_MNU_BACK_1084);
+    ui.command(ID_MNU_UNDO_1085);
     EXPECT_EQ(OmbrelFrm::itemsCount, items);
     ui.toggleEditMode();
     ui.toggleEditMode();
-    ui.command(1016);
+    ui.command(ID_MNU_LINE_1016);
     ui.drag({{5, 5}, {6, 5}, {40, 5}});
     EXPECT_EQ(OmbrelFrm::itemsCount, items + 1);
     EXPECT_EQ(OmbrelFrm::backCount, 0);
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A tool ends the line where it was; the held button starts a rectangle.
         BetweenCase{"ToolChange",
-                    [](FrameDriver& ui) { ui.command(1043); },
+                    [](FrameDriver& ui) { ui.command(ID_TOOL_RECTANGLE_1043); },
                     {1, false, OmbrelFrm::rectangle, 1, p200, p220,
                      [](Object& o) {
                          EXPECT_EQ(o.nextPoint.x, 150);
@@ -262,18 +262,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Back takes the unfinished line away; the held button starts a new line,
         // which discards the line on the stack.
         BetweenCase{"Back",
-                    [](FrameDriver& ui) { ui.command(1036); },
+                    [](FrameDriver& ui) { ui.command(ID_TOOL_BACK_1036); },
                     {0, false, OmbrelFrm::line, 0, p200, p220, nullptr}},
         BetweenCase{"BackFromMenu",
-                    [](FrameDriver& ui) { ui.command(1084); },
+                    [](FrameDriver& ui) { ui.command(ID_MNU_BACK_1084); },
                     {0, false, OmbrelFrm::line, 0, p200, p220, nullptr}},
         // Nothing is on the stack once a shape has begun: Undo changes nothing.
         BetweenCase{"Undo",
-                    [](FrameDriver& ui) { ui.command(1085); },
+                    [](FrameDriver& ui) { ui.command(ID_MNU_UNDO_1085); },
                     {0, false, OmbrelFrm::line, 0, p100, p220, nullptr}},
         // New clears everything; the held button starts a new line.
         BetweenCase{"New",
-                    [](FrameDriver& ui) { ui.command(1029); },
+                    [](FrameDriver& ui) { ui.command(ID_TOOL_NEW_1029); },
                     {0, false, OmbrelFrm::line, 0, p200, p220, nullptr}},
         // Edit mode: the rest of the drag searches for anchors and finds none; the
         // line counts as in progress until a drawing tool is chosen.
@@ -283,26 +283,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Attribute commands change the line being drawn, which goes on stretching.
         BetweenCase{
             "PenStyle",
-            [](FrameDriver& ui) { ui.command(1064); },
+            [](FrameDriver& ui) { ui.command(ID_MNU_DASH_1064); },
             {0, false, OmbrelFrm::line, 0, p100, p220, [](Object& o) { EXPECT_EQ(o.style, 102); }}},
         BetweenCase{"FillStyle",
-                    [](FrameDriver& ui) { ui.command(1080); },
+                    [](FrameDriver& ui) { ui.command(ID_MNU_FILLCROSSHATCH_1080); },
                     {0, false, OmbrelFrm::line, 0, p100, p220,
                      [](Object& o) { EXPECT_EQ(o.bgstyle, 114); }}},
         BetweenCase{
             "PenWidth",
-            [](FrameDriver& ui) { ui.setSpin(1050, 7); },
+            [](FrameDriver& ui) { ui.setSpin(ID_PENWIDTH_1050, 7); },
             {0, false, OmbrelFrm::line, 0, p100, p220, [](Object& o) { EXPECT_EQ(o.width, 7); }}},
         BetweenCase{
             "Radius",
-            [](FrameDriver& ui) { ui.setSpin(1061, 30); },
+            [](FrameDriver& ui) { ui.setSpin(ID_ROUNDSPIN_1061, 30); },
             {0, false, OmbrelFrm::line, 0, p100, p220, [](Object& o) { EXPECT_EQ(o.r, 30); }}},
         BetweenCase{"PenColour",
-                    [](FrameDriver& ui) { ui.command(1010); },
+                    [](FrameDriver& ui) { ui.command(ID_MNU_SETFOREGROUND_1010); },
                     {0, false, OmbrelFrm::line, 0, p100, p220,
                      [](Object& o) { EXPECT_EQ(o.fgcol, *wxRED); }}},
         BetweenCase{"FillColour",
-                    [](FrameDriver& ui) { ui.command(1058); },
+                    [](FrameDriver& ui) { ui.command(ID_TOOL_FOREGROUND_1058); },
                     {0, false, OmbrelFrm::line, 0, p100, p220,
                      [](Object& o) { EXPECT_EQ(o.bgcol, *wxBLUE); }},
                     *wxBLUE},
@@ -354,9 +354,9 @@ TEST_P(CommandDuringGrab, DrawingThatShrinksUnderTheGrabIsNotTouched) {
         EXPECT_EQ(grabbed->nextPoint.x, 95);
         EXPECT_EQ(OmbrelFrm::lastSelObj, 1);
     }
-    if (c.command == 1036) {
+    if (c.command == ID_TOOL_BACK_1036) {
         // The shape taken back was not moved while on the stack, and comes back whole.
-        ui.command(1038);
+        ui.command(ID_TOOL_UNDO_1038);
         ASSERT_EQ(ui->arrObj[1], grabbed);
         EXPECT_EQ(grabbed->nextPoint.x, 80);
         EXPECT_EQ(grabbed->nextPoint.y, 60);
@@ -364,11 +364,14 @@ TEST_P(CommandDuringGrab, DrawingThatShrinksUnderTheGrabIsNotTouched) {
     EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, CommandDuringGrab,
-    testing::Values(GrabCase{"Back", 1036, 0, -1, false}, GrabCase{"New", 1006, -1, -1, false},
-                    GrabCase{"Undo", 1038, 1, 1, true}, GrabCase{"PenStyle", 1064, 1, 1, true}),
-    [](const testing::TestParamInfo<GrabCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, CommandDuringGrab,
+                         testing::Values(GrabCase{"Back", ID_TOOL_BACK_1036, 0, -1, false},
+                                         GrabCase{"New", ID_MNU_NEW_1006, -1, -1, false},
+                                         GrabCase{"Undo", ID_TOOL_UNDO_1038, 1, 1, true},
+                                         GrabCase{"PenStyle", ID_MNU_DASH_1064, 1, 1, true}),
+                         [](const testing::TestParamInfo<GrabCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // Saves that fail, and saving over a file that exists.
@@ -417,7 +420,7 @@ TEST_P(FailedSave, ReportsTheErrorAndChangesNothing) {
 
     {
         LogCapture log;
-        ui.command(1007);
+        ui.command(ID_MNU_SAVE_1007);
         EXPECT_FALSE(wxFileName::FileExists(chosenDir + "/a.bmp"));
         c.restore(chosenDir);
         // Once, naming the chosen file.
@@ -440,7 +443,7 @@ TEST_P(FailedSave, ReportsTheErrorAndChangesNothing) {
     // A later save to a good place works.
     dialogs.afterFileChosen = nullptr;
     dialogs.chooseFile(dir.path, "good.bmp");
-    ui.command(1030);
+    ui.command(ID_TOOL_SAVE_1030);
     EXPECT_EQ(statusText(ui), "Saved to: " + dir.path + "/good.bmp");
     EXPECT_TRUE(wxFileName::FileExists(dir.path + "/good.bmp"));
     wxSetWorkingDirectory(previousWorkDir);
@@ -474,7 +477,7 @@ TEST(Faults, SavingOverAnExistingFileReplacesItWhole) {
         old.Write(junk.data(), junk.size());
     }
     ui.drag({{10, 10}, {11, 10}, {200, 100}});
-    ui.command(1030);
+    ui.command(ID_TOOL_SAVE_1030);
     EXPECT_EQ(statusText(ui), "Saved to: " + path);
 
     const wxSize size = ui->GetClientSize();
@@ -487,10 +490,10 @@ TEST(Faults, SavingOverAnExistingFileReplacesItWhole) {
     EXPECT_TRUE(samePixels(first, expected.ConvertToImage()));
 
     // Again over the file just written, with another drawing.
-    ui.command(1006);
-    ui.command(1043);
+    ui.command(ID_MNU_NEW_1006);
+    ui.command(ID_TOOL_RECTANGLE_1043);
     ui.drag({{30, 30}, {31, 30}, {120, 90}});
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
     wxImage second;
     ASSERT_TRUE(second.LoadFile(path, wxBITMAP_TYPE_BMP));
     ui->renderDrawing(expected, 0);
@@ -509,7 +512,7 @@ TEST(Faults, VeryLongFreehandStrokeKeepsEveryCommandWorking) {
     ScratchDir dir;
     ModalAnswers dialogs;
     dialogs.chooseFile(dir.path, "stroke.bmp");
-    ui.command(1045);
+    ui.command(ID_TOOL_PEN_1045);
     ui.move(10, 10, Button::Left);
     ASSERT_EQ(OmbrelFrm::itemsCount, 0);
     auto* poly = dynamic_cast<Poly*>(ui->arrObj[0]);
@@ -532,13 +535,13 @@ TEST(Faults, VeryLongFreehandStrokeKeepsEveryCommandWorking) {
         EXPECT_EQ(poly->at(i).y, vertex(i).y) << i;
     }
     EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
-    EXPECT_TRUE(ui->WxToolBar1->GetToolEnabled(1036));
+    EXPECT_TRUE(ui->WxToolBar1->GetToolEnabled(ID_TOOL_BACK_1036));
 
-    ui.command(1036); // Back
+    ui.command(ID_TOOL_BACK_1036); // Back
     EXPECT_EQ(OmbrelFrm::itemsCount, -1);
     EXPECT_EQ(ui->arrBack[0], poly);
     EXPECT_EQ(pixelAt(ui.shown(), 20, 20), *wxWHITE);
-    ui.command(1038); // Undo
+    ui.command(ID_TOOL_UNDO_1038); // Undo
     ASSERT_EQ(OmbrelFrm::itemsCount, 0);
     EXPECT_EQ(ui->arrObj[0], poly);
     EXPECT_EQ(poly->count(), total);
@@ -547,16 +550,16 @@ TEST(Faults, VeryLongFreehandStrokeKeepsEveryCommandWorking) {
     EXPECT_EQ(pixelAt(ui.shown(), 10, 10), wxColour(0, 128, 0));
     ui.drag({{10, 10}, {40, 200}}); // its start anchor dragged
     EXPECT_EQ(poly->startPoint.x, 40);
-    ui.command(1064); // a pen style on it
+    ui.command(ID_MNU_DASH_1064); // a pen style on it
     EXPECT_EQ(poly->style, 102);
     EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
     EXPECT_EQ(statusText(ui), "Saved to: " + dir.path + "/stroke.bmp");
-    ui.command(1016);
+    ui.command(ID_MNU_LINE_1016);
     ui.drag({{5, 5}, {6, 5}, {50, 5}}); // a new shape on top
     EXPECT_EQ(OmbrelFrm::itemsCount, 1);
     EXPECT_TRUE(storeIsConsistent(ui.frame()));
-    ui.command(1006); // New releases the stroke
+    ui.command(ID_MNU_NEW_1006); // New releases the stroke
     EXPECT_EQ(OmbrelFrm::itemsCount, -1);
 }
 

@@ -37,18 +37,22 @@ const std::vector<Icon> kAllIcons = {
 
 // The pictures the toolbar's tools show, by tool id.
 const std::vector<std::pair<int, Icon>> kToolIcons = {
-    {1029, Icon::NewDocument}, {1030, Icon::Save},           {1032, Icon::Close},
-    {1036, Icon::Back},        {1038, Icon::Forward},        {1040, Icon::Line},
-    {1043, Icon::Rectangle},   {1042, Icon::RoundRectangle}, {1044, Icon::Circle},
-    {1045, Icon::Polyline},    {1053, Icon::Brush},          {1058, Icon::Brush}};
+    {ID_TOOL_NEW_1029, Icon::NewDocument},     {ID_TOOL_SAVE_1030, Icon::Save},
+    {ID_TOOL_CLOSE_1032, Icon::Close},         {ID_TOOL_BACK_1036, Icon::Back},
+    {ID_TOOL_UNDO_1038, Icon::Forward},        {ID_TOOL_LINE_1040, Icon::Line},
+    {ID_TOOL_RECTANGLE_1043, Icon::Rectangle}, {ID_TOOL_ROUNDRECTANGLE_1042, Icon::RoundRectangle},
+    {ID_TOOL_CIRCLE_1044, Icon::Circle},       {ID_TOOL_PEN_1045, Icon::Polyline},
+    {ID_TOOL_BACKGROUND_1053, Icon::Brush},    {ID_TOOL_FOREGROUND_1058, Icon::Brush}};
 
 // The pictures of the menu items that have one, by command id.
 const std::vector<std::pair<int, Icon>> kMenuIcons = {
-    {1006, Icon::NewDocument},    {1007, Icon::Save},    {1008, Icon::Close},
-    {1084, Icon::Back},           {1085, Icon::Forward}, {1016, Icon::Line},
-    {1017, Icon::Rectangle},      {1018, Icon::Circle},  {1019, Icon::Polyline},
-    {1071, Icon::RoundRectangle}, {1072, Icon::Ellipse}, {1010, Icon::Brush},
-    {1011, Icon::Brush}};
+    {ID_MNU_NEW_1006, Icon::NewDocument},     {ID_MNU_SAVE_1007, Icon::Save},
+    {ID_MNU_EXIT_1008, Icon::Close},          {ID_MNU_BACK_1084, Icon::Back},
+    {ID_MNU_UNDO_1085, Icon::Forward},        {ID_MNU_LINE_1016, Icon::Line},
+    {ID_MNU_RECTANGLE_1017, Icon::Rectangle}, {ID_MNU_CIRCLE_1018, Icon::Circle},
+    {ID_MNU_POLYLINE_1019, Icon::Polyline},   {ID_MNU_ROUNDRECTANGLE_1071, Icon::RoundRectangle},
+    {ID_MNU_ELLIPSA_1072, Icon::Ellipse},     {ID_MNU_SETFOREGROUND_1010, Icon::Brush},
+    {ID_MNU_SETBACKGROUND_1011, Icon::Brush}};
 
 bool lookUp(const std::vector<std::pair<int, Icon>>& table, int id, Icon& icon) {
     for (const auto& [key, picture] : table)
@@ -180,11 +184,11 @@ protected:
 void drawSomeShapes(FrameDriver& ui) {
     ui->SetClientSize(400, 300);
     FrameDriver::pump();
-    ui.command(1040);
+    ui.command(ID_TOOL_LINE_1040);
     ui.drag({{20, 30}, {21, 31}, {300, 140}});
-    ui.command(1044);
+    ui.command(ID_TOOL_CIRCLE_1044);
     ui.drag({{120, 160}, {121, 161}, {170, 200}});
-    ui.command(1042);
+    ui.command(ID_TOOL_ROUNDRECTANGLE_1042);
     ui.drag({{250, 180}, {251, 181}, {380, 280}});
 }
 
@@ -213,7 +217,7 @@ TEST_F(HiDpi, SavingGivesThePictureAtItsLogicalSizeAsAtScaleOne) {
     ASSERT_FALSE(dir.path.empty());
     ModalAnswers answers;
     answers.chooseFile(dir.path, "scaled.bmp");
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
     const BmpFile saved = readBmpFile(dir.file("scaled.bmp"));
     ASSERT_TRUE(saved.ok) << saved.error;
     ASSERT_EQ(wxSize(saved.width, saved.height), ui->GetClientSize());

@@ -32,43 +32,47 @@ struct MenuSpec {
 
 const std::vector<MenuSpec>& expectedMenus() {
     static const std::vector<MenuSpec> menus = {
-        {"File", {{1006, "New", true, {}}, {1007, "Save", true, {}}, {1008, "Exit", true, {}}}},
-        {"Edit", {{1084, "Back", true, {}}, {1085, "Undo", true, {}}}},
+        {"File",
+         {{ID_MNU_NEW_1006, "New", true, {}},
+          {ID_MNU_SAVE_1007, "Save", true, {}},
+          {ID_MNU_EXIT_1008, "Exit", true, {}}}},
+        {"Edit", {{ID_MNU_BACK_1084, "Back", true, {}}, {ID_MNU_UNDO_1085, "Undo", true, {}}}},
         {"Add",
-         {{1016, "Line", true, {}},
-          {1017, "Rectangle", true, {}},
-          {1018, "Circle", true, {}},
-          {1019, "Polyline", true, {}},
-          {1071, "Round Rectangle", true, {}},
-          {1072, "Ellipse", true, {}}}},
+         {{ID_MNU_LINE_1016, "Line", true, {}},
+          {ID_MNU_RECTANGLE_1017, "Rectangle", true, {}},
+          {ID_MNU_CIRCLE_1018, "Circle", true, {}},
+          {ID_MNU_POLYLINE_1019, "Polyline", true, {}},
+          {ID_MNU_ROUNDRECTANGLE_1071, "Round Rectangle", true, {}},
+          {ID_MNU_ELLIPSA_1072, "Ellipse", true, {}}}},
         {"Set",
-         {{1009,
+         {{ID_MNU_COLORS_1009,
            "Colors",
            false,
-           {{1010, "Set Foreground", true, {}}, {1011, "Set Background", true, {}}}},
-          {1012,
+           {{ID_MNU_SETFOREGROUND_1010, "Set Foreground", true, {}},
+            {ID_MNU_SETBACKGROUND_1011, "Set Background", true, {}}}},
+          {ID_MNU_PENSTYLE_1012,
            "Pen style",
            false,
-           {{1013, "Solid", false, {}},
-            {1062, "Dot", false, {}},
-            {1063, "Short dash", false, {}},
-            {1064, "Dash", false, {}},
-            {1065, "Long Dash", false, {}},
-            {1066, "Dot Dash", false, {}},
-            {1067, "Stipple", false, {}},
-            {1068, "Cross hatch", false, {}},
-            {1069, "Horizontal hatch", false, {}},
-            {1070, "Vertical hatch", false, {}}}},
-          {1076,
+           {{ID_MNU_SOLID_1013, "Solid", false, {}},
+            {ID_MNU_DOT_1062, "Dot", false, {}},
+            {ID_MNU_SHORTDASH_1063, "Short dash", false, {}},
+            {ID_MNU_DASH_1064, "Dash", false, {}},
+            {ID_MNU_LONGDASH_1065, "Long Dash", false, {}},
+            {ID_MNU_DOTDASH_1066, "Dot Dash", false, {}},
+            {ID_MNU_STIPPLE_1067, "Stipple", false, {}},
+            {ID_MNU_CROSSHATCH_1068, "Cross hatch", false, {}},
+            {ID_MNU_HORIZONTALHATCH_1069, "Horizontal hatch", false, {}},
+            {ID_MNU_VERTICALHATCH_1070, "Vertical hatch", false, {}}}},
+          {ID_MNU_OBJECTFILL_1076,
            "Object Fill",
            false,
-           {{1077, "Solid", false, {}},
-            {1078, "Transparent", false, {}},
-            {1079, "Stipple", false, {}},
-            {1080, "Cross hatch", false, {}},
-            {1081, "Horizontal hatch", false, {}},
-            {1082, "Vertical hatch", false, {}}}}}},
-        {"Help", {{1005, "About Ombrel", false, {}}}},
+           {{ID_MNU_FILLSOLID_1077, "Solid", false, {}},
+            {ID_MNU_FILLTRANSPARENT_1078, "Transparent", false, {}},
+            {ID_MNU_FILLSTIPPLE_1079, "Stipple", false, {}},
+            {ID_MNU_FILLCROSSHATCH_1080, "Cross hatch", false, {}},
+            {ID_MNU_FILLHORIZONTALHATCH_1081, "Horizontal hatch", false, {}},
+            {ID_MNU_FILLVERTICALHATCH_1082, "Vertical hatch", false, {}}}}}},
+        {"Help", {{ID_MNU_ABOUTOMBREL_1005, "About Ombrel", false, {}}}},
     };
     return menus;
 }
@@ -127,8 +131,18 @@ bool samePicture(const wxImage& a, const wxImage& b) {
 
 TEST(MenuBar, ItemsShowTheirToolsPictures) {
     const std::pair<int, int> menuAndTool[] = {
-        {1006, 1029}, {1007, 1030}, {1008, 1032}, {1084, 1036}, {1085, 1038}, {1016, 1040},
-        {1017, 1043}, {1018, 1044}, {1019, 1045}, {1071, 1042}, {1010, 1053}, {1011, 1058},
+        {ID_MNU_NEW_1006, ID_TOOL_NEW_1029},
+        {ID_MNU_SAVE_1007, ID_TOOL_SAVE_1030},
+        {ID_MNU_EXIT_1008, ID_TOOL_CLOSE_1032},
+        {ID_MNU_BACK_1084, ID_TOOL_BACK_1036},
+        {ID_MNU_UNDO_1085, ID_TOOL_UNDO_1038},
+        {ID_MNU_LINE_1016, ID_TOOL_LINE_1040},
+        {ID_MNU_RECTANGLE_1017, ID_TOOL_RECTANGLE_1043},
+        {ID_MNU_CIRCLE_1018, ID_TOOL_CIRCLE_1044},
+        {ID_MNU_POLYLINE_1019, ID_TOOL_PEN_1045},
+        {ID_MNU_ROUNDRECTANGLE_1071, ID_TOOL_ROUNDRECTANGLE_1042},
+        {ID_MNU_SETFOREGROUND_1010, ID_TOOL_BACKGROUND_1053},
+        {ID_MNU_SETBACKGROUND_1011, ID_TOOL_FOREGROUND_1058},
     };
     FrameDriver ui;
     for (const auto& [menuId, toolId] : menuAndTool) {
@@ -142,12 +156,13 @@ TEST(MenuBar, ItemsShowTheirToolsPictures) {
                                 pictureOf(tool->GetNormalBitmapBundle())));
     }
     // The ellipse has a picture of its own and no tool.
-    wxMenuItem* ellipse = ui->WxMenuBar1->FindItem(1072);
+    wxMenuItem* ellipse = ui->WxMenuBar1->FindItem(ID_MNU_ELLIPSA_1072);
     ASSERT_NE(ellipse, nullptr);
     EXPECT_EQ(ellipse->GetBitmapBundle().GetDefaultSize(), wxSize(22, 22));
-    EXPECT_FALSE(samePicture(pictureOf(ellipse->GetBitmapBundle()),
-                             pictureOf(ui->WxMenuBar1->FindItem(1018)->GetBitmapBundle())));
-    EXPECT_EQ(ui->WxToolBar1->FindById(1072), nullptr);
+    EXPECT_FALSE(
+        samePicture(pictureOf(ellipse->GetBitmapBundle()),
+                    pictureOf(ui->WxMenuBar1->FindItem(ID_MNU_CIRCLE_1018)->GetBitmapBundle())));
+    EXPECT_EQ(ui->WxToolBar1->FindById(ID_MNU_ELLIPSA_1072), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -219,58 +234,67 @@ void PrintTo(const Route& r, std::ostream* os) {
 }
 
 const Route routes[] = {
-    {1006, Source::Menu, Effect::NewDrawing, 0, nullptr},
-    {1029, Source::Tool, Effect::NewDrawing, 0, nullptr},
-    {1007, Source::Menu, Effect::Save, 0, nullptr},
-    {1030, Source::Tool, Effect::Save, 0, nullptr},
-    {1084, Source::Menu, Effect::StepBack, 0, nullptr},
-    {1036, Source::Tool, Effect::StepBack, 0, nullptr},
-    {1085, Source::Menu, Effect::StepForward, 0, nullptr},
-    {1038, Source::Tool, Effect::StepForward, 0, nullptr},
-    {1016, Source::Menu, Effect::ChooseTool, OmbrelFrm::line, "Selected tool: Line"},
-    {1040, Source::Tool, Effect::ChooseTool, OmbrelFrm::line, "Selected tool: Line"},
-    {1017, Source::Menu, Effect::ChooseTool, OmbrelFrm::rectangle, "Selected tool: Rectangle"},
-    {1043, Source::Tool, Effect::ChooseTool, OmbrelFrm::rectangle, "Selected tool: Rectangle"},
-    {1018, Source::Menu, Effect::ChooseTool, OmbrelFrm::circle, "Selected tool: Circle"},
-    {1044, Source::Tool, Effect::ChooseTool, OmbrelFrm::circle, "Selected tool: Circle"},
-    {1019, Source::Menu, Effect::ChooseTool, OmbrelFrm::polygon, "Selected tool: Polygon"},
-    {1045, Source::Tool, Effect::ChooseTool, OmbrelFrm::polygon, "Selected tool: Polygon"},
-    {1071, Source::Menu, Effect::ChooseTool, OmbrelFrm::rrect, "Selected tool: Round Rectangle"},
-    {1042, Source::Tool, Effect::ChooseTool, OmbrelFrm::rrect, "Selected tool: Round Rectangle"},
-    {1072, Source::Menu, Effect::ChooseTool, OmbrelFrm::ellipse, "Selected tool: Ellipse"},
-    {1047, Source::Toggle, Effect::EditMode, 0, nullptr},
-    {1010, Source::Menu, Effect::ForegroundDialog, 0, nullptr},
-    {1053, Source::Tool, Effect::ForegroundDialog, 0, nullptr},
-    {1011, Source::Menu, Effect::BackgroundDialog, 0, nullptr},
-    {1058, Source::Tool, Effect::BackgroundDialog, 0, nullptr},
-    {1050, Source::Spin, Effect::PenWidth, 9, nullptr},
-    {1061, Source::Spin, Effect::Round, 33, nullptr},
-    {1013, Source::Menu, Effect::PenStyle, 100, nullptr},
-    {1062, Source::Menu, Effect::PenStyle, 106, nullptr},
-    {1063, Source::Menu, Effect::PenStyle, 101, nullptr},
-    {1064, Source::Menu, Effect::PenStyle, 102, nullptr},
-    {1065, Source::Menu, Effect::PenStyle, 104, nullptr},
-    {1066, Source::Menu, Effect::PenStyle, 104, nullptr},
-    {1067, Source::Menu, Effect::PenStyle, 110, nullptr},
-    {1068, Source::Menu, Effect::PenStyle, 114, nullptr},
-    {1069, Source::Menu, Effect::PenStyle, 115, nullptr},
-    {1070, Source::Menu, Effect::PenStyle, 116, nullptr},
-    {1077, Source::Menu, Effect::FillStyle, 100, nullptr},
-    {1078, Source::Menu, Effect::FillStyle, 106, nullptr},
-    {1079, Source::Menu, Effect::FillStyle, 110, nullptr},
-    {1080, Source::Menu, Effect::FillStyle, 114, nullptr},
-    {1081, Source::Menu, Effect::FillStyle, 115, nullptr},
-    {1082, Source::Menu, Effect::FillStyle, 116, nullptr},
-    {1005, Source::Menu, Effect::About, 0, nullptr},
+    {ID_MNU_NEW_1006, Source::Menu, Effect::NewDrawing, 0, nullptr},
+    {ID_TOOL_NEW_1029, Source::Tool, Effect::NewDrawing, 0, nullptr},
+    {ID_MNU_SAVE_1007, Source::Menu, Effect::Save, 0, nullptr},
+    {ID_TOOL_SAVE_1030, Source::Tool, Effect::Save, 0, nullptr},
+    {ID_MNU_BACK_1084, Source::Menu, Effect::StepBack, 0, nullptr},
+    {ID_TOOL_BACK_1036, Source::Tool, Effect::StepBack, 0, nullptr},
+    {ID_MNU_UNDO_1085, Source::Menu, Effect::StepForward, 0, nullptr},
+    {ID_TOOL_UNDO_1038, Source::Tool, Effect::StepForward, 0, nullptr},
+    {ID_MNU_LINE_1016, Source::Menu, Effect::ChooseTool, OmbrelFrm::line, "Selected tool: Line"},
+    {ID_TOOL_LINE_1040, Source::Tool, Effect::ChooseTool, OmbrelFrm::line, "Selected tool: Line"},
+    {ID_MNU_RECTANGLE_1017, Source::Menu, Effect::ChooseTool, OmbrelFrm::rectangle,
+     "Selected tool: Rectangle"},
+    {ID_TOOL_RECTANGLE_1043, Source::Tool, Effect::ChooseTool, OmbrelFrm::rectangle,
+     "Selected tool: Rectangle"},
+    {ID_MNU_CIRCLE_1018, Source::Menu, Effect::ChooseTool, OmbrelFrm::circle,
+     "Selected tool: Circle"},
+    {ID_TOOL_CIRCLE_1044, Source::Tool, Effect::ChooseTool, OmbrelFrm::circle,
+     "Selected tool: Circle"},
+    {ID_MNU_POLYLINE_1019, Source::Menu, Effect::ChooseTool, OmbrelFrm::polygon,
+     "Selected tool: Polygon"},
+    {ID_TOOL_PEN_1045, Source::Tool, Effect::ChooseTool, OmbrelFrm::polygon,
+     "Selected tool: Polygon"},
+    {ID_MNU_ROUNDRECTANGLE_1071, Source::Menu, Effect::ChooseTool, OmbrelFrm::rrect,
+     "Selected tool: Round Rectangle"},
+    {ID_TOOL_ROUNDRECTANGLE_1042, Source::Tool, Effect::ChooseTool, OmbrelFrm::rrect,
+     "Selected tool: Round Rectangle"},
+    {ID_MNU_ELLIPSA_1072, Source::Menu, Effect::ChooseTool, OmbrelFrm::ellipse,
+     "Selected tool: Ellipse"},
+    {ID_WXTOGGLEBUTTON1_1047, Source::Toggle, Effect::EditMode, 0, nullptr},
+    {ID_MNU_SETFOREGROUND_1010, Source::Menu, Effect::ForegroundDialog, 0, nullptr},
+    {ID_TOOL_BACKGROUND_1053, Source::Tool, Effect::ForegroundDialog, 0, nullptr},
+    {ID_MNU_SETBACKGROUND_1011, Source::Menu, Effect::BackgroundDialog, 0, nullptr},
+    {ID_TOOL_FOREGROUND_1058, Source::Tool, Effect::BackgroundDialog, 0, nullptr},
+    {ID_PENWIDTH_1050, Source::Spin, Effect::PenWidth, 9, nullptr},
+    {ID_ROUNDSPIN_1061, Source::Spin, Effect::Round, 33, nullptr},
+    {ID_MNU_SOLID_1013, Source::Menu, Effect::PenStyle, 100, nullptr},
+    {ID_MNU_DOT_1062, Source::Menu, Effect::PenStyle, 106, nullptr},
+    {ID_MNU_SHORTDASH_1063, Source::Menu, Effect::PenStyle, 101, nullptr},
+    {ID_MNU_DASH_1064, Source::Menu, Effect::PenStyle, 102, nullptr},
+    {ID_MNU_LONGDASH_1065, Source::Menu, Effect::PenStyle, 104, nullptr},
+    {ID_MNU_DOTDASH_1066, Source::Menu, Effect::PenStyle, 104, nullptr},
+    {ID_MNU_STIPPLE_1067, Source::Menu, Effect::PenStyle, 110, nullptr},
+    {ID_MNU_CROSSHATCH_1068, Source::Menu, Effect::PenStyle, 114, nullptr},
+    {ID_MNU_HORIZONTALHATCH_1069, Source::Menu, Effect::PenStyle, 115, nullptr},
+    {ID_MNU_VERTICALHATCH_1070, Source::Menu, Effect::PenStyle, 116, nullptr},
+    {ID_MNU_FILLSOLID_1077, Source::Menu, Effect::FillStyle, 100, nullptr},
+    {ID_MNU_FILLTRANSPARENT_1078, Source::Menu, Effect::FillStyle, 106, nullptr},
+    {ID_MNU_FILLSTIPPLE_1079, Source::Menu, Effect::FillStyle, 110, nullptr},
+    {ID_MNU_FILLCROSSHATCH_1080, Source::Menu, Effect::FillStyle, 114, nullptr},
+    {ID_MNU_FILLHORIZONTALHATCH_1081, Source::Menu, Effect::FillStyle, 115, nullptr},
+    {ID_MNU_FILLVERTICALHATCH_1082, Source::Menu, Effect::FillStyle, 116, nullptr},
+    {ID_MNU_ABOUTOMBREL_1005, Source::Menu, Effect::About, 0, nullptr},
     // Submenu holders, swatches, canvas, toolbar and status bar run nothing.
-    {1009, Source::Unrouted, Effect::Nothing, 0, nullptr},
-    {1012, Source::Unrouted, Effect::Nothing, 0, nullptr},
-    {1076, Source::Unrouted, Effect::Nothing, 0, nullptr},
-    {1051, Source::Unrouted, Effect::Nothing, 0, nullptr},
-    {1057, Source::Unrouted, Effect::Nothing, 0, nullptr},
-    {1020, Source::Unrouted, Effect::Nothing, 0, nullptr},
-    {1023, Source::Unrouted, Effect::Nothing, 0, nullptr},
-    {1041, Source::Unrouted, Effect::Nothing, 0, nullptr},
+    {ID_MNU_COLORS_1009, Source::Unrouted, Effect::Nothing, 0, nullptr},
+    {ID_MNU_PENSTYLE_1012, Source::Unrouted, Effect::Nothing, 0, nullptr},
+    {ID_MNU_OBJECTFILL_1076, Source::Unrouted, Effect::Nothing, 0, nullptr},
+    {ID_BGCOL_1051, Source::Unrouted, Effect::Nothing, 0, nullptr},
+    {ID_FGCOL_1057, Source::Unrouted, Effect::Nothing, 0, nullptr},
+    {ID_PAINTSPACE_1020, Source::Unrouted, Effect::Nothing, 0, nullptr},
+    {ID_WXTOOLBAR1_1023, Source::Unrouted, Effect::Nothing, 0, nullptr},
+    {ID_SB_1041, Source::Unrouted, Effect::Nothing, 0, nullptr},
 };
 
 class Routing {
@@ -362,7 +386,7 @@ TEST(Routing, EveryIdentifierReachesItsHandler) {
         SCOPED_TRACE(testing::PrintToString(route));
         Routing r;
         if (route.effect == Effect::StepForward)
-            r.ui.command(1036); // something to bring back
+            r.ui.command(ID_TOOL_BACK_1036); // something to bring back
         // The style commands must show a change: start from other codes.
         r.secondShape->style = r.secondShape->bgstyle = route.value == 106 ? 100 : 106;
 
@@ -442,8 +466,9 @@ TEST(Routing, EveryIdentifierReachesItsHandler) {
 }
 
 TEST(Routing, ExitAndTheCloseToolCloseTheWindow) {
-    for (const Route& route : {Route{1008, Source::Menu, Effect::Nothing, 0, nullptr},
-                               Route{1032, Source::Tool, Effect::Nothing, 0, nullptr}}) {
+    for (const Route& route :
+         {Route{ID_MNU_EXIT_1008, Source::Menu, Effect::Nothing, 0, nullptr},
+          Route{ID_TOOL_CLOSE_1032, Source::Tool, Effect::Nothing, 0, nullptr}}) {
         SCOPED_TRACE(route.id);
         auto* frame = new OmbrelFrm(nullptr);
         frame->Show(true);
@@ -463,11 +488,11 @@ TEST(Routing, ExitAndTheCloseToolCloseTheWindow) {
 TEST(EditMenu, BackAndUndoStayEnabledAndDoNothingWhenThereIsNothingToMove) {
     FrameDriver ui;
     wxMenuBar* bar = ui->WxMenuBar1;
-    EXPECT_FALSE(ui->WxToolBar1->GetToolEnabled(1036));
-    EXPECT_FALSE(ui->WxToolBar1->GetToolEnabled(1038));
-    EXPECT_TRUE(bar->IsEnabled(1084));
-    EXPECT_TRUE(bar->IsEnabled(1085));
-    for (int id : {1084, 1085}) {
+    EXPECT_FALSE(ui->WxToolBar1->GetToolEnabled(ID_TOOL_BACK_1036));
+    EXPECT_FALSE(ui->WxToolBar1->GetToolEnabled(ID_TOOL_UNDO_1038));
+    EXPECT_TRUE(bar->IsEnabled(ID_MNU_BACK_1084));
+    EXPECT_TRUE(bar->IsEnabled(ID_MNU_UNDO_1085));
+    for (int id : {ID_MNU_BACK_1084, ID_MNU_UNDO_1085}) {
         PictureWatch watch(ui);
         EXPECT_TRUE(ui->ProcessCommand(id));
         EXPECT_EQ(ui->itemsCount, -1);
@@ -476,30 +501,30 @@ TEST(EditMenu, BackAndUndoStayEnabledAndDoNothingWhenThereIsNothingToMove) {
     }
 
     ui.drag({{20, 20}, {20, 20}, {120, 20}});
-    ASSERT_TRUE(ui->WxToolBar1->GetToolEnabled(1036));
-    EXPECT_TRUE(ui->ProcessCommand(1084));
+    ASSERT_TRUE(ui->WxToolBar1->GetToolEnabled(ID_TOOL_BACK_1036));
+    EXPECT_TRUE(ui->ProcessCommand(ID_MNU_BACK_1084));
     EXPECT_EQ(ui->itemsCount, -1);
     EXPECT_EQ(ui->backCount, 1);
-    EXPECT_FALSE(ui->WxToolBar1->GetToolEnabled(1036));
-    EXPECT_TRUE(bar->IsEnabled(1084));
+    EXPECT_FALSE(ui->WxToolBar1->GetToolEnabled(ID_TOOL_BACK_1036));
+    EXPECT_TRUE(bar->IsEnabled(ID_MNU_BACK_1084));
     // Back again: the drawing is empty, nothing moves.
     PictureWatch watch(ui);
-    EXPECT_TRUE(ui->ProcessCommand(1084));
+    EXPECT_TRUE(ui->ProcessCommand(ID_MNU_BACK_1084));
     EXPECT_EQ(ui->backCount, 1);
     EXPECT_FALSE(watch.repainted());
 
-    EXPECT_TRUE(ui->ProcessCommand(1085));
+    EXPECT_TRUE(ui->ProcessCommand(ID_MNU_UNDO_1085));
     EXPECT_EQ(ui->itemsCount, 0);
     EXPECT_EQ(ui->backCount, 0);
-    EXPECT_FALSE(ui->WxToolBar1->GetToolEnabled(1038));
-    EXPECT_TRUE(bar->IsEnabled(1085));
+    EXPECT_FALSE(ui->WxToolBar1->GetToolEnabled(ID_TOOL_UNDO_1038));
+    EXPECT_TRUE(bar->IsEnabled(ID_MNU_UNDO_1085));
     EXPECT_EQ(pixelAt(ui.shown(), 70, 20), *wxBLACK);
 }
 
 TEST(AddMenu, EllipseDrawsEllipses) {
     FrameDriver ui;
     ui.toggleEditMode(); // the ellipse command also leaves edit mode
-    EXPECT_TRUE(ui->ProcessCommand(1072));
+    EXPECT_TRUE(ui->ProcessCommand(ID_MNU_ELLIPSA_1072));
     EXPECT_EQ(ui->SB->GetStatusText(0), "Selected tool: Ellipse");
     EXPECT_FALSE(ui->WxToggleButton1->GetValue());
     ui.drag({{40, 40}, {40, 40}, {200, 120}});
@@ -516,7 +541,7 @@ TEST(FileMenu, NewKeepsTheEditToggleAndClearsTheDrawing) {
     FrameDriver ui;
     ui.drag({{20, 20}, {20, 20}, {120, 20}});
     ui.toggleEditMode();
-    EXPECT_TRUE(ui->ProcessCommand(1006));
+    EXPECT_TRUE(ui->ProcessCommand(ID_MNU_NEW_1006));
     EXPECT_TRUE(ui->WxToggleButton1->GetValue());
     EXPECT_EQ(OmbrelFrm::select, 1);
     EXPECT_EQ(ui->itemsCount, -1);

@@ -29,10 +29,10 @@ testing::AssertionResult pointIs(Point actual, int x, int y) {
 }
 
 bool backEnabled(FrameDriver& ui) {
-    return ui->WxToolBar1->GetToolEnabled(1036);
+    return ui->WxToolBar1->GetToolEnabled(ID_TOOL_BACK_1036);
 }
 bool undoEnabled(FrameDriver& ui) {
-    return ui->WxToolBar1->GetToolEnabled(1038);
+    return ui->WxToolBar1->GetToolEnabled(ID_TOOL_UNDO_1038);
 }
 
 wxBitmap currentPicture(FrameDriver& ui) {
@@ -87,29 +87,29 @@ void PrintTo(const ShapeTool& c, std::ostream* os) {
 
 const ShapeTool shapeTools[] = {
     {"Line",
-     1040,
+     ID_TOOL_LINE_1040,
      [](Object* s) { return dynamic_cast<Line*>(s) != nullptr; },
      {{{65, 80}, blue}, {{40, 50}, blue}, {{65, 60}, *wxWHITE}}},
     {"Rectangle",
-     1043,
+     ID_TOOL_RECTANGLE_1043,
      [](Object* s) { return dynamic_cast<Rect*>(s) != nullptr; },
      {{{40, 80}, blue}, {{65, 50}, blue}, {{65, 80}, red}, {{30, 80}, *wxWHITE}}},
     {"RoundRectangle",
-     1042,
+     ID_TOOL_ROUNDRECTANGLE_1042,
      [](Object* s) { return dynamic_cast<RRect*>(s) != nullptr; },
      {{{40, 80}, blue}, {{65, 80}, red}, {{41, 51}, *wxWHITE}, {{30, 80}, *wxWHITE}}},
     {"Circle",
-     1044,
+     ID_TOOL_CIRCLE_1044,
      // Centred on (40, 50) through (90, 110): radius 78.
      [](Object* s) { return dynamic_cast<Circle*>(s) != nullptr; },
      {{{40, 50}, red}, {{118, 50}, blue}, {{40, 128}, blue}, {{125, 50}, *wxWHITE}}},
     {"Polyline",
-     1045,
+     ID_TOOL_PEN_1045,
      // Through (40, 50), (60, 70) and (90, 110); not straight from first to last.
      [](Object* s) { return dynamic_cast<Poly*>(s) != nullptr; },
      {{{50, 60}, blue}, {{75, 90}, blue}, {{65, 83}, *wxWHITE}, {{70, 70}, *wxWHITE}}},
     {"Ellipse",
-     1072,
+     ID_MNU_ELLIPSA_1072,
      // Inside the box (40, 50) to (90, 110).
      [](Object* s) { return dynamic_cast<Ellip*>(s) != nullptr; },
      {{{65, 80}, red}, {{40, 80}, blue}, {{65, 110}, blue}, {{42, 52}, *wxWHITE}}},
@@ -216,7 +216,7 @@ TEST(Mouse, OneEventDragReachesTheOrigin) {
 
 TEST(Mouse, PressingAgainWithoutMotionContinuesTheShape) {
     FrameDriver ui;
-    ui.command(1045);
+    ui.command(ID_TOOL_PEN_1045);
     ui.move(20, 20, Button::Left);
     ui.move(40, 20, Button::Left);
     // The button goes up and down again; no motion comes in between.
@@ -250,9 +250,8 @@ TEST(Mouse, NewShapeAfterBackDestroysTheSteppedBackShape) {
     auto* stepped = new Counted(Point(20, 60));
     stepped->setParams(1, *wxBLACK, *wxBLACK);
     stepped->setPoint(Point(200, 60));
-    ++OmbrelFrm::itemsCount;
-    ui->addObj(stepped);
-    ui.command(1036);
+    ui->appendShape(stepped);
+    ui.command(ID_TOOL_BACK_1036);
     ASSERT_EQ(OmbrelFrm::backCount, 1);
     ASSERT_TRUE(undoEnabled(ui));
 
@@ -267,7 +266,7 @@ TEST(Mouse, NewShapeAfterBackDestroysTheSteppedBackShape) {
     EXPECT_FALSE(undoEnabled(ui));
     EXPECT_TRUE(backEnabled(ui));
 
-    ui.command(1038);
+    ui.command(ID_TOOL_UNDO_1038);
     EXPECT_EQ(OmbrelFrm::itemsCount, 1);
     EXPECT_EQ(deaths, 1);
 }
@@ -316,14 +315,14 @@ TEST_P(InterruptedDrag, NextMotionStartsANewShape) {
 
 INSTANTIATE_TEST_SUITE_P(
     BackUndoNew, InterruptedDrag,
-    testing::Values(Interruption{"Back", [](FrameDriver& ui) { ui.command(1036); }, 1},
+    testing::Values(Interruption{"Back", [](FrameDriver& ui) { ui.command(ID_TOOL_BACK_1036); }, 1},
                     Interruption{"Undo",
                                  [](FrameDriver& ui) {
-                                     ui.command(1084);
-                                     ui.command(1085);
+                                     ui.command(ID_MNU_BACK_1084);
+                                     ui.command(ID_MNU_UNDO_1085);
                                  },
                                  2},
-                    Interruption{"New", [](FrameDriver& ui) { ui.command(1029); }, 0}),
+                    Interruption{"New", [](FrameDriver& ui) { ui.command(ID_TOOL_NEW_1029); }, 0}),
     [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
 // Undo on its own, with a shape counted as being drawn and one on the stack.
@@ -331,9 +330,9 @@ TEST(Mouse, UndoEndsAShapeInProgress) {
     FrameDriver ui;
     drawLine(ui, {20, 20}, {200, 20});
     drawLine(ui, {20, 60}, {200, 60});
-    ui.command(1036);
+    ui.command(ID_TOOL_BACK_1036);
     ui->nowDraw = true;
-    ui.command(1038);
+    ui.command(ID_TOOL_UNDO_1038);
     EXPECT_FALSE(ui->nowDraw);
     ui.move(50, 150, Button::Left);
     EXPECT_EQ(OmbrelFrm::itemsCount, 2);
@@ -520,7 +519,7 @@ TEST(Edit, AGrabBeyondTheShrunkDrawingIsDropped) {
     twoLinesInEditMode(ui);
     ui.move(300, 300, Button::Left);
     ASSERT_EQ(OmbrelFrm::selObj, 1);
-    ui.command(1036);
+    ui.command(ID_TOOL_BACK_1036);
     ASSERT_EQ(OmbrelFrm::itemsCount, 0);
 
     // The grabbed shape is on the stack now: nothing may move it.
@@ -587,27 +586,29 @@ void PrintTo(const ToolCommand& c, std::ostream* os) {
 }
 
 const ToolCommand toolCommands[] = {
-    {"LineMenu", 1016, OmbrelFrm::line, "Selected tool: Line",
+    {"LineMenu", ID_MNU_LINE_1016, OmbrelFrm::line, "Selected tool: Line",
      [](Object* s) { return dynamic_cast<Line*>(s) != nullptr; }},
-    {"LineTool", 1040, OmbrelFrm::line, "Selected tool: Line",
+    {"LineTool", ID_TOOL_LINE_1040, OmbrelFrm::line, "Selected tool: Line",
      [](Object* s) { return dynamic_cast<Line*>(s) != nullptr; }},
-    {"RectangleMenu", 1017, OmbrelFrm::rectangle, "Selected tool: Rectangle",
+    {"RectangleMenu", ID_MNU_RECTANGLE_1017, OmbrelFrm::rectangle, "Selected tool: Rectangle",
      [](Object* s) { return dynamic_cast<Rect*>(s) != nullptr; }},
-    {"RectangleTool", 1043, OmbrelFrm::rectangle, "Selected tool: Rectangle",
+    {"RectangleTool", ID_TOOL_RECTANGLE_1043, OmbrelFrm::rectangle, "Selected tool: Rectangle",
      [](Object* s) { return dynamic_cast<Rect*>(s) != nullptr; }},
-    {"CircleMenu", 1018, OmbrelFrm::circle, "Selected tool: Circle",
+    {"CircleMenu", ID_MNU_CIRCLE_1018, OmbrelFrm::circle, "Selected tool: Circle",
      [](Object* s) { return dynamic_cast<Circle*>(s) != nullptr; }},
-    {"CircleTool", 1044, OmbrelFrm::circle, "Selected tool: Circle",
+    {"CircleTool", ID_TOOL_CIRCLE_1044, OmbrelFrm::circle, "Selected tool: Circle",
      [](Object* s) { return dynamic_cast<Circle*>(s) != nullptr; }},
-    {"PolylineMenu", 1019, OmbrelFrm::polygon, "Selected tool: Polygon",
+    {"PolylineMenu", ID_MNU_POLYLINE_1019, OmbrelFrm::polygon, "Selected tool: Polygon",
      [](Object* s) { return dynamic_cast<Poly*>(s) != nullptr; }},
-    {"PenTool", 1045, OmbrelFrm::polygon, "Selected tool: Polygon",
+    {"PenTool", ID_TOOL_PEN_1045, OmbrelFrm::polygon, "Selected tool: Polygon",
      [](Object* s) { return dynamic_cast<Poly*>(s) != nullptr; }},
-    {"RoundRectangleMenu", 1071, OmbrelFrm::rrect, "Selected tool: Round Rectangle",
+    {"RoundRectangleMenu", ID_MNU_ROUNDRECTANGLE_1071, OmbrelFrm::rrect,
+     "Selected tool: Round Rectangle",
      [](Object* s) { return dynamic_cast<RRect*>(s) != nullptr; }},
-    {"RoundRectangleTool", 1042, OmbrelFrm::rrect, "Selected tool: Round Rectangle",
+    {"RoundRectangleTool", ID_TOOL_ROUNDRECTANGLE_1042, OmbrelFrm::rrect,
+     "Selected tool: Round Rectangle",
      [](Object* s) { return dynamic_cast<RRect*>(s) != nullptr; }},
-    {"EllipseMenu", 1072, OmbrelFrm::ellipse, "Selected tool: Ellipse",
+    {"EllipseMenu", ID_MNU_ELLIPSA_1072, OmbrelFrm::ellipse, "Selected tool: Ellipse",
      [](Object* s) { return dynamic_cast<Ellip*>(s) != nullptr; }},
 };
 
@@ -659,7 +660,7 @@ INSTANTIATE_TEST_SUITE_P(MenuAndToolbar, ToolChoice, testing::ValuesIn(toolComma
 TEST(EditToggle, SwitchesAnchorsAndKeepsTheSelector) {
     FrameDriver ui;
     drawLine(ui, {20, 20}, {200, 20});
-    ui.command(1043);
+    ui.command(ID_TOOL_RECTANGLE_1043);
     ui->SB->SetStatusText("", 0);
 
     ui.toggleEditMode();

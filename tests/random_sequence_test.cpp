@@ -383,12 +383,12 @@ struct Model {
     }
 
     void spin(int id, int value) {
-        if (id == 1050)
+        if (id == ID_PENWIDTH_1050)
             penWidth = std::clamp(value, 1, 100);
         else
             round = std::clamp(value, 0, 100);
         if (ShapeModel* s = selected()) {
-            if (id == 1050)
+            if (id == ID_PENWIDTH_1050)
                 s->width = penWidth;
             else
                 s->r = round;
@@ -471,12 +471,39 @@ struct Event {
 
 // Every command id the generator sends, apart from the dialogs, About and close.
 const int plainCommands[] = {
-    1006, 1029,                                                       // New
-    1084, 1036,                                                       // Back
-    1085, 1038,                                                       // Undo
-    1016, 1040, 1017, 1043, 1018, 1044, 1019, 1045, 1071, 1042, 1072, // tools
-    1013, 1062, 1063, 1064, 1065, 1066, 1067, 1068, 1069, 1070,       // pen styles
-    1077, 1078, 1079, 1080, 1081, 1082,                               // fill styles
+    ID_MNU_NEW_1006,
+    ID_TOOL_NEW_1029, // New
+    ID_MNU_BACK_1084,
+    ID_TOOL_BACK_1036, // Back
+    ID_MNU_UNDO_1085,
+    ID_TOOL_UNDO_1038, // Undo
+    ID_MNU_LINE_1016,
+    ID_TOOL_LINE_1040,
+    ID_MNU_RECTANGLE_1017,
+    ID_TOOL_RECTANGLE_1043,
+    ID_MNU_CIRCLE_1018,
+    ID_TOOL_CIRCLE_1044,
+    ID_MNU_POLYLINE_1019,
+    ID_TOOL_PEN_1045,
+    ID_MNU_ROUNDRECTANGLE_1071,
+    ID_TOOL_ROUNDRECTANGLE_1042,
+    ID_MNU_ELLIPSA_1072, // tools
+    ID_MNU_SOLID_1013,
+    ID_MNU_DOT_1062,
+    ID_MNU_SHORTDASH_1063,
+    ID_MNU_DASH_1064,
+    ID_MNU_LONGDASH_1065,
+    ID_MNU_DOTDASH_1066,
+    ID_MNU_STIPPLE_1067,
+    ID_MNU_CROSSHATCH_1068,
+    ID_MNU_HORIZONTALHATCH_1069,
+    ID_MNU_VERTICALHATCH_1070, // pen styles
+    ID_MNU_FILLSOLID_1077,
+    ID_MNU_FILLTRANSPARENT_1078,
+    ID_MNU_FILLSTIPPLE_1079,
+    ID_MNU_FILLCROSSHATCH_1080,
+    ID_MNU_FILLHORIZONTALHATCH_1081,
+    ID_MNU_FILLVERTICALHATCH_1082, // fill styles
 };
 
 struct ToolCommand {
@@ -485,17 +512,17 @@ struct ToolCommand {
     const char* name;
 };
 const ToolCommand toolCommands[] = {
-    {1016, OmbrelFrm::line, "Line"},
-    {1040, OmbrelFrm::line, "Line"},
-    {1017, OmbrelFrm::rectangle, "Rectangle"},
-    {1043, OmbrelFrm::rectangle, "Rectangle"},
-    {1018, OmbrelFrm::circle, "Circle"},
-    {1044, OmbrelFrm::circle, "Circle"},
-    {1019, OmbrelFrm::polygon, "Polygon"},
-    {1045, OmbrelFrm::polygon, "Polygon"},
-    {1071, OmbrelFrm::rrect, "Round Rectangle"},
-    {1042, OmbrelFrm::rrect, "Round Rectangle"},
-    {1072, OmbrelFrm::ellipse, "Ellipse"},
+    {ID_MNU_LINE_1016, OmbrelFrm::line, "Line"},
+    {ID_TOOL_LINE_1040, OmbrelFrm::line, "Line"},
+    {ID_MNU_RECTANGLE_1017, OmbrelFrm::rectangle, "Rectangle"},
+    {ID_TOOL_RECTANGLE_1043, OmbrelFrm::rectangle, "Rectangle"},
+    {ID_MNU_CIRCLE_1018, OmbrelFrm::circle, "Circle"},
+    {ID_TOOL_CIRCLE_1044, OmbrelFrm::circle, "Circle"},
+    {ID_MNU_POLYLINE_1019, OmbrelFrm::polygon, "Polygon"},
+    {ID_TOOL_PEN_1045, OmbrelFrm::polygon, "Polygon"},
+    {ID_MNU_ROUNDRECTANGLE_1071, OmbrelFrm::rrect, "Round Rectangle"},
+    {ID_TOOL_ROUNDRECTANGLE_1042, OmbrelFrm::rrect, "Round Rectangle"},
+    {ID_MNU_ELLIPSA_1072, OmbrelFrm::ellipse, "Ellipse"},
 };
 
 // Save targets: two good names (saved over again and again), a folder nobody
@@ -525,7 +552,8 @@ public:
         if (historyLeft > 0) {
             // Back and Undo in a row walk the step-back stack up and down.
             --historyLeft;
-            static const int history[] = {1084, 1036, 1085, 1038};
+            static const int history[] = {ID_MNU_BACK_1084, ID_TOOL_BACK_1036, ID_MNU_UNDO_1085,
+                                          ID_TOOL_UNDO_1038};
             e.type = EventType::Command;
             e.id = history[between(0, 3)];
             return e;
@@ -568,13 +596,14 @@ public:
         }
         if (pick < 0.88) {
             e.type = EventType::Spin;
-            e.id = chance(0.5) ? 1050 : 1061;
+            e.id = chance(0.5) ? ID_PENWIDTH_1050 : ID_ROUNDSPIN_1061;
             e.value = chance(0.1) ? between(-20, 140) : between(0, 100);
             return e;
         }
         if (pick < 0.915) {
             e.type = EventType::ColourDialog;
-            static const int ids[] = {1010, 1053, 1011, 1058};
+            static const int ids[] = {ID_MNU_SETFOREGROUND_1010, ID_TOOL_BACKGROUND_1053,
+                                      ID_MNU_SETBACKGROUND_1011, ID_TOOL_FOREGROUND_1058};
             e.id = ids[between(0, 3)];
             e.ok = chance(0.75);
             e.colour = wxColour(between(0, 255), between(0, 255), between(0, 255));
@@ -768,7 +797,7 @@ public:
     // Ends the sequence with the "Exit" item or the "Close program" tool.
     std::string closeWindow(bool menu) {
         wxWeakRef<OmbrelFrm> alive(frame);
-        ui->command(menu ? 1008 : 1032);
+        ui->command(menu ? ID_MNU_EXIT_1008 : ID_TOOL_CLOSE_1032);
         if (!wxTheApp->IsScheduledForDestruction(frame))
             return "closing did not destroy the main window";
         ui.reset(); // the window is already on its way out; this lets the toolkit delete it
@@ -857,7 +886,8 @@ private:
                 dialogs.cancelColour();
             const int shownBefore = dialogs.colourDialogsShown;
             dialogs.lastColourDialog = nullptr;
-            const bool foreground = e.id == 1010 || e.id == 1053;
+            const bool foreground =
+                e.id == ID_MNU_SETFOREGROUND_1010 || e.id == ID_TOOL_BACKGROUND_1053;
             wxColourDialog* expected = foreground ? frame->dgFgcol : frame->dgBgcol;
             const std::optional<wxColour> chosen =
                 e.ok ? std::optional<wxColour>(e.colour) : std::nullopt;
@@ -944,19 +974,19 @@ private:
 
     void command(int id) {
         switch (id) {
-        case 1006:
-        case 1029:
+        case ID_MNU_NEW_1006:
+        case ID_TOOL_NEW_1029:
             ++stats.news;
             model.newDrawing();
             return;
-        case 1084:
-        case 1036:
+        case ID_MNU_BACK_1084:
+        case ID_TOOL_BACK_1036:
             if (model.itemsCount() >= 0 && model.backCount() <= 9)
                 ++stats.backs;
             model.stepBack();
             return;
-        case 1085:
-        case 1038:
+        case ID_MNU_UNDO_1085:
+        case ID_TOOL_UNDO_1038:
             if (model.backCount() > 0)
                 ++stats.forwards;
             model.stepForward();
@@ -1018,7 +1048,7 @@ private:
         };
         const int shownBefore = dialogs.fileDialogsShown;
 
-        ui->command(useMenu(e) ? 1007 : 1030);
+        ui->command(useMenu(e) ? ID_MNU_SAVE_1007 : ID_TOOL_SAVE_1030);
         dialogs.afterFileChosen = nullptr;
         if (dialogs.fileDialogsShown != shownBefore + 1)
             return "the save command did not show the save dialog once";
@@ -1085,7 +1115,7 @@ private:
 
     std::string openAbout() {
         std::vector<wxWindow*> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
-        ui->command(1005);
+        ui->command(ID_MNU_ABOUTOMBREL_1005);
         ++stats.aboutOpened;
         AboutFrm* opened = nullptr;
         int added = 0;
@@ -1185,11 +1215,11 @@ private:
             return number("tool", frame->tool, model.tool);
         if (frame->nowDraw != model.nowDraw)
             return number("nowDraw", frame->nowDraw, model.nowDraw);
-        if (frame->WxToolBar1->GetToolEnabled(1036) != model.backEnabled)
-            return number("Back tool enabled", frame->WxToolBar1->GetToolEnabled(1036),
+        if (frame->WxToolBar1->GetToolEnabled(ID_TOOL_BACK_1036) != model.backEnabled)
+            return number("Back tool enabled", frame->WxToolBar1->GetToolEnabled(ID_TOOL_BACK_1036),
                           model.backEnabled);
-        if (frame->WxToolBar1->GetToolEnabled(1038) != model.undoEnabled)
-            return number("Undo tool enabled", frame->WxToolBar1->GetToolEnabled(1038),
+        if (frame->WxToolBar1->GetToolEnabled(ID_TOOL_UNDO_1038) != model.undoEnabled)
+            return number("Undo tool enabled", frame->WxToolBar1->GetToolEnabled(ID_TOOL_UNDO_1038),
                           model.undoEnabled);
         if (frame->WxToggleButton1->GetValue() != model.toggle)
             return number("edit toggle", frame->WxToggleButton1->GetValue(), model.toggle);

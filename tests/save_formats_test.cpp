@@ -11,12 +11,13 @@
 #include <wx/statusbr.h>
 
 #include "frame/Saving.h"
+#include "shapes/ShapeFactory.h"
 #include "support/FrameDriver.h"
 #include "support/Scratch.h"
 
 namespace {
 
-enum class Kind { Line, Rect, RRect, Ellipse, Circle, Poly };
+using Kind = ShapeKind;
 
 // One shape as the user would have drawn it: dragged from `from` to `to`
 // (a polyline through `more` as well), with the menus' pen and fill choices.
@@ -34,27 +35,7 @@ struct Shape {
 
 Object* make(const Shape& s) {
     const Point start(s.from.x, s.from.y);
-    Object* shape = nullptr;
-    switch (s.kind) {
-    case Kind::Line:
-        shape = new Line(start);
-        break;
-    case Kind::Rect:
-        shape = new Rect(start);
-        break;
-    case Kind::RRect:
-        shape = new RRect(start);
-        break;
-    case Kind::Ellipse:
-        shape = new Ellip(start);
-        break;
-    case Kind::Circle:
-        shape = new Circle(start);
-        break;
-    case Kind::Poly:
-        shape = new Poly(start);
-        break;
-    }
+    Object* shape = makeShape(s.kind, start).release();
     shape->setParams(s.width, s.inside, s.outline);
     shape->setFill(s.pen);
     shape->setBgFill(s.fill);
@@ -67,10 +48,8 @@ Object* make(const Shape& s) {
 
 // Puts the shapes into the window's drawing, as the mouse appends them.
 void draw(FrameDriver& ui, const std::vector<Shape>& shapes) {
-    for (const Shape& s : shapes) {
-        ++OmbrelFrm::itemsCount;
-        ui->addObj(make(s));
-    }
+    for (const Shape& s : shapes)
+        ui->appendShape(make(s));
 }
 
 const wxSize canvasSize(640, 480);
@@ -84,7 +63,7 @@ void setCanvas(FrameDriver& ui) {
 // Saves through File > Save, with the dialog answered by the name.
 void save(FrameDriver& ui, ModalAnswers& answers, const ScratchDir& dir, const wxString& name) {
     answers.chooseFile(dir.path, name);
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
     ASSERT_EQ(ui->SB->GetStatusText(0), "Saved to: " + dir.file(name));
 }
 
@@ -197,14 +176,14 @@ const char* kindElement(Kind kind) {
     switch (kind) {
     case Kind::Line:
         return "line";
-    case Kind::Rect:
-    case Kind::RRect:
+    case Kind::Rectangle:
+    case Kind::RoundRectangle:
         return "rect";
     case Kind::Ellipse:
         return "ellipse";
     case Kind::Circle:
         return "circle";
-    case Kind::Poly:
+    case Kind::Polyline:
         return "polyline";
     }
     return "";
@@ -216,7 +195,8 @@ const StyleChoice penStyles[] = {StyleSolid,        StyleDot,        StyleShortD
                                  StyleVerticalHatch};
 const StyleChoice fillStyles[] = {StyleSolid,      StyleTransparent,     StyleStipple,
                                   StyleCrossHatch, StyleHorizontalHatch, StyleVerticalHatch};
-const Kind kinds[] = {Kind::Line, Kind::Rect, Kind::RRect, Kind::Ellipse, Kind::Circle, Kind::Poly};
+const Kind kinds[] = {Kind::Line,    Kind::Rectangle, Kind::RoundRectangle,
+                      Kind::Ellipse, Kind::Circle,    Kind::Polyline};
 
 // A freehand stroke from `from` as the mouse reports one: a wave, a few
 // pixels a step.
@@ -242,7 +222,7 @@ bool comparableOnRounded(StyleChoice pen) {
 
 Shape shapeOf(Kind kind, wxPoint from, wxPoint to) {
     Shape s{kind, from, to};
-    if (kind == Kind::Poly) {
+    if (kind == Kind::Polyline) {
         s.more = wave(to, 8, to.x > from.x ? 5 : -5, 8);
     }
     return s;
@@ -256,8 +236,9 @@ std::vector<Shape> everything(bool comparableWithSvg = false) {
     int n = 0;
     for (Kind kind : kinds)
         for (StyleChoice pen : penStyles) {
-            if (comparableWithSvg && ((kind == Kind::Poly && !comparableOnFreehand(pen)) ||
-                                      (kind == Kind::RRect && !comparableOnRounded(pen)))) {
+            if (comparableWithSvg &&
+                ((kind == Kind::Polyline && !comparableOnFreehand(pen)) ||
+                 (kind == Kind::RoundRectangle && !comparableOnRounded(pen)))) {
                 ++n;
                 continue;
             }
@@ -291,7 +272,7 @@ TEST(SaveFormats, TheExtensionDecidesTheFormatWhateverItsCase) {
     FrameDriver ui;
     ModalAnswers answers;
     ScratchDir dir;
-    draw(ui, {Shape{Kind::Rect, {20, 20}, {120, 90}}});
+    draw(ui, {Shape{Kind::Rectangle, {20, 20}, {120, 90}}});
     const std::vector<std::pair<wxString, std::string>> files = {{"a.PNG", "\x89PNG\r\n\x1a\n"},
                                                                  {"b.png", "\x89PNG\r\n\x1a\n"},
                                                                  {"c.SVG", "<?xml"},
@@ -364,7 +345,7 @@ TEST(SaveFormats, EveryFormatIsWrittenAsSafelyAsABmp) {
         answers.chooseFile(gone, name);
         answers.afterFileChosen = [&] { wxFileName::Rmdir(gone); };
         LogCapture log;
-        ui.command(1007);
+        ui.command(ID_MNU_SAVE_1007);
         answers.afterFileChosen = nullptr;
         EXPECT_EQ(ui->SB->GetStatusText(0), "Saving...");
         ASSERT_EQ(log.reports.size(), 1u) << log.text();
@@ -412,7 +393,7 @@ std::vector<Scene> svgScenes() {
     for (StyleChoice pen : penStyles)
         for (int width : widths) {
             Scene s{"pen" + std::to_string(pen) + "_width" + std::to_string(width), {}};
-            const Kind dashedKinds[] = {Kind::Line, Kind::Rect, Kind::Ellipse, Kind::Circle};
+            const Kind dashedKinds[] = {Kind::Line, Kind::Rectangle, Kind::Ellipse, Kind::Circle};
             int i = 0;
             for (Kind kind : dashedKinds) {
                 const wxPoint at(30 + (i % 2) * 310, 30 + (i / 2) * 230);
@@ -437,13 +418,13 @@ std::vector<Scene> svgScenes() {
                         std::to_string(width),
                     {}};
             if (comparableOnFreehand(pen)) {
-                Shape poly = shapeOf(Kind::Poly, {40, 60}, {44, 60});
+                Shape poly = shapeOf(Kind::Polyline, {40, 60}, {44, 60});
                 poly.more = wave({44, 60}, 110, 5, 35);
                 poly.pen = pen;
                 poly.width = width;
                 s.shapes.push_back(poly);
             }
-            Shape rounded{Kind::RRect, {40, 150}, {600, 460}};
+            Shape rounded{Kind::RoundRectangle, {40, 150}, {600, 460}};
             rounded.pen = pen;
             rounded.width = width;
             rounded.radius = 8;
@@ -459,7 +440,8 @@ std::vector<Scene> svgScenes() {
                 Scene s{"fill" + std::to_string(fill) + "_pen" + std::to_string(pen) + "_width" +
                             std::to_string(width),
                         {}};
-                const Kind filledKinds[] = {Kind::Rect, Kind::RRect, Kind::Ellipse, Kind::Circle};
+                const Kind filledKinds[] = {Kind::Rectangle, Kind::RoundRectangle, Kind::Ellipse,
+                                            Kind::Circle};
                 int i = 0;
                 for (Kind kind : filledKinds) {
                     const wxPoint at(20 + (i % 2) * 310, 20 + (i / 2) * 230);
@@ -480,8 +462,9 @@ std::vector<Scene> svgScenes() {
     for (int radius : {0, 8, 100}) {
         Scene s{"radius" + std::to_string(radius), {}};
         for (int width : widths) {
-            Shape rounded{
-                Kind::RRect, {20 + width * 6, 20 + width * 5}, {610 - width * 5, 450 - width * 4}};
+            Shape rounded{Kind::RoundRectangle,
+                          {20 + width * 6, 20 + width * 5},
+                          {610 - width * 5, 450 - width * 4}};
             rounded.radius = radius;
             rounded.width = width;
             rounded.fill = width == 7 ? StyleCrossHatch : StyleTransparent;
@@ -619,7 +602,7 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
         FrameDriver::pump();
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     });
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
 
     EXPECT_EQ(filterNames, (std::vector<std::string>{"BMP picture (*.bmp)", "PNG picture (*.png)",
                                                      "SVG drawing (*.svg)"}));

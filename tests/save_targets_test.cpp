@@ -241,7 +241,7 @@ TEST_P(SaveTarget, WritesWhereTheChosenPathLeadsOrNothingAtAll) {
     ui.drag({{10, 10}, {11, 10}, {250, 150}});
     const wxString chosen = wxString::FromUTF8(tree.at(c.chosen));
     dialogs.chooseFile(chosen.BeforeLast('/'), chosen.AfterLast('/'));
-    ui.command(1016); // a status text the save must replace
+    ui.command(ID_MNU_LINE_1016); // a status text the save must replace
 
     const Snapshot before = snapshotOf(tree.root);
     {
@@ -249,7 +249,7 @@ TEST_P(SaveTarget, WritesWhereTheChosenPathLeadsOrNothingAtAll) {
         std::optional<FileSizeLimit> sizeCap;
         if (limited)
             sizeCap.emplace(4096);
-        ui.command(1007);
+        ui.command(ID_MNU_SAVE_1007);
         sizeCap.reset();
         FrameDriver::pump();
         if (c.reason) {

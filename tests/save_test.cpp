@@ -60,7 +60,7 @@ TEST(Save, EmptyDrawingIsAWhitePictureOfTheCanvasSizeWithZeroPadding) {
         setClientSize(ui, size.x, size.y);
         ASSERT_EQ(ui->GetClientSize(), size);
         answers.chooseFile(dir.path, "empty.bmp");
-        ui.command(1007);
+        ui.command(ID_MNU_SAVE_1007);
         const BmpFile bmp = readBmpFile(dir.file("empty.bmp"));
         ASSERT_TRUE(bmp.ok) << bmp.error;
         EXPECT_EQ(bmp.width, size.x);
@@ -78,10 +78,10 @@ TEST(Save, PaddingBytesAreZeroUnderAFullPicture) {
     ModalAnswers answers;
     ScratchDir dir;
     setClientSize(ui, 301, 200);
-    ui.command(1017);
+    ui.command(ID_MNU_RECTANGLE_1017);
     ui.drag({{-20, -20}, {-20, -20}, {320, 220}}); // covers the whole canvas, black
     answers.chooseFile(dir.path, "full.bmp");
-    ui.command(1030);
+    ui.command(ID_TOOL_SAVE_1030);
     const BmpFile bmp = readBmpFile(dir.file("full.bmp"));
     ASSERT_TRUE(bmp.ok) << bmp.error;
     EXPECT_TRUE(samePixels(bmp.pixels, ui.shown()));
@@ -97,14 +97,14 @@ TEST(Save, FileShowsTheShapesAsOnScreenWithoutAnchors) {
     ScratchDir dir;
     setClientSize(ui, 500, 300);
     answers.pickColour(wxColour(255, 0, 0));
-    ui.command(1010); // red fills
+    ui.command(ID_MNU_SETFOREGROUND_1010); // red fills
     answers.pickColour(wxColour(0, 0, 255));
-    ui.command(1011); // blue outlines
-    ui.command(1017);
+    ui.command(ID_MNU_SETBACKGROUND_1011); // blue outlines
+    ui.command(ID_MNU_RECTANGLE_1017);
     ui.drag({{40, 40}, {40, 40}, {200, 160}});
-    ui.command(1018);
+    ui.command(ID_MNU_CIRCLE_1018);
     ui.drag({{350, 150}, {350, 150}, {350, 210}});
-    ui.command(1016);
+    ui.command(ID_MNU_LINE_1016);
     ui.drag({{100, 250}, {100, 250}, {600, 250}}); // runs past the right edge
     const wxImage plain = ui.shown();
     ASSERT_EQ(pixelAt(plain, 120, 100), wxColour(255, 0, 0));
@@ -118,7 +118,7 @@ TEST(Save, FileShowsTheShapesAsOnScreenWithoutAnchors) {
     PictureWatch watch(ui);
 
     answers.chooseFile(dir.path, "shapes.bmp");
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
 
     const BmpFile bmp = readBmpFile(dir.file("shapes.bmp"));
     ASSERT_TRUE(bmp.ok) << bmp.error;
@@ -140,7 +140,7 @@ TEST(Save, StatusSaysSavingWhileTheDialogIsUpThenWhereTheFileWent) {
     FrameDriver ui;
     ModalAnswers answers;
     ScratchDir dir;
-    ui.command(1017); // some earlier status text
+    ui.command(ID_MNU_RECTANGLE_1017); // some earlier status text
     ASSERT_EQ(statusText(ui), "Selected tool: Rectangle");
 
     std::vector<wxString> whileUp;
@@ -155,11 +155,11 @@ TEST(Save, StatusSaysSavingWhileTheDialogIsUpThenWhereTheFileWent) {
         EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
     };
     answers.chooseFile(dir.path, "first.bmp");
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
     EXPECT_EQ(statusText(ui), "Saved to: " + dir.path + "/first.bmp");
 
     answers.chooseFile(dir.path, "second.bmp");
-    ui.command(1030);
+    ui.command(ID_TOOL_SAVE_1030);
     EXPECT_EQ(statusText(ui), "Saved to: " + dir.path + "/second.bmp");
 
     ASSERT_EQ(whileUp.size(), 2u);
@@ -180,7 +180,7 @@ TEST(Save, ReplacesAnExistingFile) {
     writeBytes(dir.file("picture.bmp"), std::string(700000, 'x'));
     ui.drag({{10, 10}, {10, 10}, {250, 150}});
     answers.chooseFile(dir.path, "picture.bmp");
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
     const BmpFile bmp = readBmpFile(dir.file("picture.bmp"));
     ASSERT_TRUE(bmp.ok) << bmp.error;
     EXPECT_TRUE(samePixels(bmp.pixels, ui.shown()));
@@ -194,10 +194,10 @@ TEST(Save, CancellingLeavesSavingAndWritesNothing) {
     writeBytes(dir.file("untitled.bmp"), "keep me");
     ui->svDialog->SetDirectory(dir.path);
     ui.drag({{10, 10}, {10, 10}, {250, 150}});
-    ui.command(1016);
+    ui.command(ID_MNU_LINE_1016);
     PictureWatch watch(ui);
     answers.cancelFile();
-    ui.command(1007);
+    ui.command(ID_MNU_SAVE_1007);
     EXPECT_EQ(answers.fileDialogsShown, 1);
     EXPECT_EQ(statusText(ui), "Saving...");
     EXPECT_EQ(dir.entries(), std::vector<wxString>{dir.file("untitled.bmp")});
@@ -217,8 +217,8 @@ TEST(Save, AFailedWriteWritesNothingAndReportsNoSuccess) {
     answers.chooseFile(dir.path, "a.bmp");
     answers.afterFileChosen = [&] { ASSERT_TRUE(wxMkdir(chosen)); };
     LogCapture log;
-    ui.command(1016); // a status text to be replaced
-    ui.command(1007);
+    ui.command(ID_MNU_LINE_1016); // a status text to be replaced
+    ui.command(ID_MNU_SAVE_1007);
     FrameDriver::pump();
     EXPECT_EQ(statusText(ui), "Saving...");
     EXPECT_TRUE(wxDirExists(chosen));
@@ -239,12 +239,12 @@ TEST(Save, AFailedWriteLeavesTheExistingFileAsItWas) {
     const std::string old = "the previous picture";
     writeBytes(dir.file("picture.bmp"), old);
     ui.drag({{10, 10}, {10, 10}, {250, 150}});
-    ui.command(1016);
+    ui.command(ID_MNU_LINE_1016);
     answers.chooseFile(dir.path, "picture.bmp");
     {
         LogCapture log;
         FileSizeLimit limit(4096); // far below the 180 kB the picture needs
-        ui.command(1007);
+        ui.command(ID_MNU_SAVE_1007);
         FrameDriver::pump();
     }
     EXPECT_EQ(statusText(ui), "Saving...");

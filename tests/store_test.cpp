@@ -26,8 +26,7 @@ Object* appendCounted(OmbrelFrm& frame, Point a, Point b) {
     auto* shape = new Counted(a);
     shape->setParams(1, *wxBLACK, *wxBLACK);
     shape->setPoint(b);
-    ++OmbrelFrm::itemsCount;
-    frame.addObj(shape);
+    frame.appendShape(shape);
     return shape;
 }
 
@@ -37,10 +36,10 @@ void drawLineAt(FrameDriver& ui, int y) {
 }
 
 bool backEnabled(FrameDriver& ui) {
-    return ui->WxToolBar1->GetToolEnabled(1036);
+    return ui->WxToolBar1->GetToolEnabled(ID_TOOL_BACK_1036);
 }
 bool undoEnabled(FrameDriver& ui) {
-    return ui->WxToolBar1->GetToolEnabled(1038);
+    return ui->WxToolBar1->GetToolEnabled(ID_TOOL_UNDO_1038);
 }
 
 bool allWhite(const wxImage& image) {
@@ -137,8 +136,8 @@ TEST_P(BackAndUndo, BackStacksNewestFirstAndUndoRestoresTheOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolsAndMenu, BackAndUndo,
-                         testing::Values(HistoryIds{"tools", 1036, 1038},
-                                         HistoryIds{"menu", 1084, 1085}),
+                         testing::Values(HistoryIds{"tools", ID_TOOL_BACK_1036, ID_TOOL_UNDO_1038},
+                                         HistoryIds{"menu", ID_MNU_BACK_1084, ID_MNU_UNDO_1085}),
                          [](const testing::TestParamInfo<HistoryIds>& info) {
                              return std::string(info.param.name);
                          });
@@ -148,7 +147,7 @@ TEST(Store, TenBacksInARowAreTheLimit) {
     for (int i = 0; i < 12; ++i)
         drawLineAt(ui, 10 + 8 * i);
     for (int i = 0; i < 10; ++i)
-        ui.command(1036);
+        ui.command(ID_TOOL_BACK_1036);
     EXPECT_EQ(OmbrelFrm::backCount, 10);
     EXPECT_EQ(OmbrelFrm::itemsCount, 1);
     EXPECT_FALSE(backEnabled(ui));
@@ -156,15 +155,15 @@ TEST(Store, TenBacksInARowAreTheLimit) {
 
     // Two shapes are left, yet neither the tool's nor the menu's Back takes one.
     const wxBitmap before = currentPicture(ui);
-    ui.command(1036);
-    ui.command(1084);
+    ui.command(ID_TOOL_BACK_1036);
+    ui.command(ID_MNU_BACK_1084);
     EXPECT_EQ(OmbrelFrm::backCount, 10);
     EXPECT_EQ(OmbrelFrm::itemsCount, 1);
     EXPECT_TRUE(currentPicture(ui).IsSameAs(before));
     EXPECT_EQ(pixelAt(ui.shown(), 100, 18), *wxBLACK);
 
     // One step forward makes room for one step back again.
-    ui.command(1038);
+    ui.command(ID_TOOL_UNDO_1038);
     EXPECT_EQ(OmbrelFrm::itemsCount, 2);
     EXPECT_TRUE(backEnabled(ui));
 }
@@ -174,14 +173,14 @@ TEST(Store, NewEmptiesDrawingAndStackAndShowsWhite) {
     deaths = 0;
     for (int i = 0; i < 4; ++i)
         appendCounted(ui.frame(), Point(20, 20 + 20 * i), Point(200, 20 + 20 * i));
-    ui.command(1036);
-    ui.command(1036);
+    ui.command(ID_TOOL_BACK_1036);
+    ui.command(ID_TOOL_BACK_1036);
     ui.toggleEditMode();
     ASSERT_EQ(OmbrelFrm::itemsCount, 1);
     ASSERT_EQ(OmbrelFrm::backCount, 2);
     EXPECT_EQ(pixelAt(ui.shown(), 100, 20), *wxBLACK);
 
-    ui.command(1029);
+    ui.command(ID_TOOL_NEW_1029);
     EXPECT_EQ(deaths, 4);
     EXPECT_EQ(OmbrelFrm::itemsCount, -1);
     EXPECT_EQ(OmbrelFrm::backCount, 0);
@@ -197,9 +196,9 @@ TEST(Store, NewEmptiesDrawingAndStackAndShowsWhite) {
     EXPECT_EQ(OmbrelFrm::select, 1);
 
     // Undo has nothing left to bring back; the next drawing starts afresh.
-    ui.command(1038);
+    ui.command(ID_TOOL_UNDO_1038);
     EXPECT_EQ(OmbrelFrm::itemsCount, -1);
-    ui.command(1040);
+    ui.command(ID_TOOL_LINE_1040);
     drawLineAt(ui, 60);
     EXPECT_EQ(OmbrelFrm::itemsCount, 0);
     EXPECT_EQ(deaths, 4);
@@ -208,7 +207,7 @@ TEST(Store, NewEmptiesDrawingAndStackAndShowsWhite) {
 TEST(Store, NewOnAnEmptyStoreStillRendersWhite) {
     FrameDriver ui;
     ASSERT_FALSE(ui->paintspace->picture().IsOk());
-    ui.command(1006);
+    ui.command(ID_MNU_NEW_1006);
     EXPECT_EQ(ui.shown().GetSize(), ui->GetClientSize());
     EXPECT_TRUE(allWhite(ui.shown()));
     EXPECT_FALSE(backEnabled(ui));
@@ -239,7 +238,7 @@ TEST_P(Closing, ReleasesEveryShapeOnce) {
     for (int i = 0; i < c.shapes; ++i)
         appendCounted(*frame, Point(20, 20 + 10 * i), Point(200, 20 + 10 * i));
     for (int i = 0; i < c.stepsBack; ++i) {
-        wxCommandEvent back(wxEVT_MENU, 1036);
+        wxCommandEvent back(wxEVT_MENU, ID_TOOL_BACK_1036);
         frame->GetEventHandler()->ProcessEvent(back);
     }
     ASSERT_EQ(OmbrelFrm::backCount, c.stepsBack);
@@ -260,8 +259,8 @@ TEST_P(Closing, ReleasesEveryShapeOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Closing,
     testing::Values(ClosingCase{"EmptyByTitleBar", 0, 0, 0},
-                    ClosingCase{"ThreeShapesByCloseTool", 3, 0, 1032},
-                    ClosingCase{"FiveShapesTwoSteppedBackByExitMenu", 5, 2, 1008}),
+                    ClosingCase{"ThreeShapesByCloseTool", 3, 0, ID_TOOL_CLOSE_1032},
+                    ClosingCase{"FiveShapesTwoSteppedBackByExitMenu", 5, 2, ID_MNU_EXIT_1008}),
     [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 TEST(Rendering, EmptyDrawingIsWhiteOverTheWholeClientArea) {
@@ -308,10 +307,10 @@ TEST(Rendering, PictureStaysOnScreenAfterBeingCoveredAndResized) {
     if (rerunOnOwnDisplay())
         return;
     FrameDriver ui;
-    ui.command(1043);
+    ui.command(ID_TOOL_RECTANGLE_1043);
     ui->dgFgcol->GetColourData().SetColour(blue);
     ui.drag({{30, 30}, {30, 30}, {250, 160}});
-    ui.command(1040);
+    ui.command(ID_TOOL_LINE_1040);
     ui.drag({{10, 300}, {10, 300}, {600, 320}});
     const wxImage picture = ui.shown();
     ASSERT_EQ(pixelAt(picture, 100, 100), blue);
@@ -384,17 +383,17 @@ TEST(Rendering, ShrunkClientAreaRendersNothingOrExactlyItsSize) {
     // Every way to render: forced, by commands, by the edit toggle, by a drag.
     ui->paint(true);
     expectRendering("paint(true)");
-    ui.command(1036);
+    ui.command(ID_TOOL_BACK_1036);
     expectRendering("Back");
-    ui.command(1038);
+    ui.command(ID_TOOL_UNDO_1038);
     expectRendering("Undo");
     ui.toggleEditMode();
     expectRendering("the edit toggle");
     ui.toggleEditMode();
-    ui.command(1040);
+    ui.command(ID_TOOL_LINE_1040);
     ui.drag({{10, 0}, {10, 0}, {30, 0}});
     expectRendering("a drag");
-    ui.command(1029);
+    ui.command(ID_TOOL_NEW_1029);
     expectRendering("New");
     EXPECT_EQ(OmbrelFrm::itemsCount, -1);
 

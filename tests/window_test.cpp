@@ -26,42 +26,42 @@ struct ToolbarEntry {
 
 // The toolbar, left to right.
 const ToolbarEntry toolbarLayout[] = {
-    {Item::Tool, 1029, "New document"},
-    {Item::Tool, 1030, "Save to file"},
-    {Item::Tool, 1032, "Close program"},
+    {Item::Tool, ID_TOOL_NEW_1029, "New document"},
+    {Item::Tool, ID_TOOL_SAVE_1030, "Save to file"},
+    {Item::Tool, ID_TOOL_CLOSE_1032, "Close program"},
     {Item::Separator, 0, ""},
-    {Item::Tool, 1036, "Back"},
-    {Item::Tool, 1038, "Undo"},
+    {Item::Tool, ID_TOOL_BACK_1036, "Back"},
+    {Item::Tool, ID_TOOL_UNDO_1038, "Undo"},
     {Item::Separator, 0, ""},
-    {Item::Tool, 1040, "Line"},
-    {Item::Tool, 1043, "Rectangle"},
-    {Item::Tool, 1042, "Round Rectangle"},
-    {Item::Tool, 1044, "Circle"},
-    {Item::Tool, 1045, "Pen"},
+    {Item::Tool, ID_TOOL_LINE_1040, "Line"},
+    {Item::Tool, ID_TOOL_RECTANGLE_1043, "Rectangle"},
+    {Item::Tool, ID_TOOL_ROUNDRECTANGLE_1042, "Round Rectangle"},
+    {Item::Tool, ID_TOOL_CIRCLE_1044, "Circle"},
+    {Item::Tool, ID_TOOL_PEN_1045, "Pen"},
     {Item::Separator, 0, ""},
-    {Item::Control, 1047, ""},
-    {Item::Control, 1050, ""},
+    {Item::Control, ID_WXTOGGLEBUTTON1_1047, ""},
+    {Item::Control, ID_PENWIDTH_1050, ""},
     {Item::Separator, 0, ""},
-    {Item::Control, 1051, ""},
-    {Item::Tool, 1053, "Background"},
+    {Item::Control, ID_BGCOL_1051, ""},
+    {Item::Tool, ID_TOOL_BACKGROUND_1053, "Background"},
     {Item::Separator, 0, ""},
-    {Item::Control, 1057, ""},
-    {Item::Tool, 1058, "Foreground"},
+    {Item::Control, ID_FGCOL_1057, ""},
+    {Item::Tool, ID_TOOL_FOREGROUND_1058, "Foreground"},
     {Item::Separator, 0, ""},
-    {Item::Control, 1061, ""},
+    {Item::Control, ID_ROUNDSPIN_1061, ""},
 };
 
 wxWindow* controlField(OmbrelFrm& frame, int id) {
     switch (id) {
-    case 1047:
+    case ID_WXTOGGLEBUTTON1_1047:
         return frame.WxToggleButton1;
-    case 1050:
+    case ID_PENWIDTH_1050:
         return frame.penWidth;
-    case 1051:
+    case ID_BGCOL_1051:
         return frame.BGCOL;
-    case 1057:
+    case ID_FGCOL_1057:
         return frame.FGCOL;
-    case 1061:
+    case ID_ROUNDSPIN_1061:
         return frame.RoundSpin;
     default:
         return nullptr;
@@ -90,7 +90,7 @@ TEST(Window, ToolbarHoldsItsToolsAndControlsInOrder) {
     wxToolBar* bar = ui->WxToolBar1;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(ui->GetToolBar(), bar);
-    EXPECT_EQ(bar->GetId(), 1023);
+    EXPECT_EQ(bar->GetId(), ID_WXTOOLBAR1_1023);
     EXPECT_TRUE(bar->HasFlag(wxTB_HORIZONTAL));
     EXPECT_EQ(bar->GetToolBitmapSize(), wxSize(22, 22));
     EXPECT_EQ(bar->GetToolSeparation(), 25);
@@ -121,7 +121,7 @@ TEST(Window, ToolbarHoldsItsToolsAndControlsInOrder) {
             EXPECT_EQ(item->GetLabel(), "");
             EXPECT_EQ(item->GetNormalBitmap().GetSize(), wxSize(22, 22));
             // Only the two history tools start greyed out.
-            const bool history = want.id == 1036 || want.id == 1038;
+            const bool history = want.id == ID_TOOL_BACK_1036 || want.id == ID_TOOL_UNDO_1038;
             EXPECT_EQ(bar->GetToolEnabled(want.id), !history);
             EXPECT_EQ(item->IsEnabled(), !history);
             break;
@@ -137,8 +137,8 @@ TEST(Window, SpinControlsOfferTheirRangesAndStartValues) {
         const char* tooltip;
     };
     FrameDriver ui;
-    const Spin spins[] = {{ui->penWidth, 1050, 1, 100, 1, "Pen width"},
-                          {ui->RoundSpin, 1061, 0, 100, 8, "Round"}};
+    const Spin spins[] = {{ui->penWidth, ID_PENWIDTH_1050, 1, 100, 1, "Pen width"},
+                          {ui->RoundSpin, ID_ROUNDSPIN_1061, 0, 100, 8, "Round"}};
     for (const Spin& s : spins) {
         SCOPED_TRACE(s.tooltip);
         ASSERT_NE(s.control, nullptr);
@@ -174,7 +174,7 @@ TEST(Window, EditToggleStartsReleased) {
     FrameDriver ui;
     wxToggleButton* toggle = ui->WxToggleButton1;
     ASSERT_NE(toggle, nullptr);
-    EXPECT_EQ(toggle->GetId(), 1047);
+    EXPECT_EQ(toggle->GetId(), ID_WXTOGGLEBUTTON1_1047);
     EXPECT_FALSE(toggle->GetValue());
     EXPECT_EQ(toggle->GetLabel(), "Edit Objects");
     EXPECT_EQ(toggle->GetToolTipText(), "Allow edit mode");
@@ -186,7 +186,7 @@ TEST(Window, StatusBarHasOneEmptyFieldAndItsTooltip) {
     wxStatusBar* bar = ui->SB;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(ui->GetStatusBar(), bar);
-    EXPECT_EQ(bar->GetId(), 1041);
+    EXPECT_EQ(bar->GetId(), ID_SB_1041);
     EXPECT_TRUE(bar->HasFlag(wxST_SIZEGRIP));
     EXPECT_EQ(bar->GetFieldsCount(), 1);
     EXPECT_EQ(bar->GetStatusText(0), "");
@@ -201,7 +201,8 @@ TEST(Window, StatusTextsAtAnySizePrintNothingAndAreKept) {
     const struct {
         int tool;
         const char* text;
-    } tools[] = {{1043, "Selected tool: Rectangle"}, {1045, "Selected tool: Polygon"}};
+    } tools[] = {{ID_TOOL_RECTANGLE_1043, "Selected tool: Rectangle"},
+                 {ID_TOOL_PEN_1045, "Selected tool: Polygon"}};
     for (const wxSize size : {wxSize(1, 1), wxSize(8, 40), wxSize(30, 60), wxSize(60, 90),
                               wxSize(120, 120), wxSize(800, 600)}) {
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
@@ -234,7 +235,7 @@ TEST(Window, StartsWithTheLineToolAndAnEmptyDrawing) {
 
 TEST(Window, CanvasCoversTheClientAreaFromTheStart) {
     FrameDriver ui;
-    EXPECT_EQ(ui->paintspace->GetId(), 1020);
+    EXPECT_EQ(ui->paintspace->GetId(), ID_PAINTSPACE_1020);
     EXPECT_EQ(ui->paintspace->GetParent(), ui.operator->());
     // Besides the canvas, the toolbar and the status bar are the window's only children.
     int children = 0;
