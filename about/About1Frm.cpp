@@ -19,15 +19,13 @@ wxFont aboutFont(bool bold) {
 
 } // namespace
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(AboutFrm, wxFrame)
     EVT_CLOSE(AboutFrm::OnClose)
     EVT_BUTTON(ID_WXBUTTON1_1001, AboutFrm::WxButton1Click)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    AboutFrm::AboutFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                       const wxSize& size, long style)
+AboutFrm::AboutFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style) {
     CreateGUIControls();
 }

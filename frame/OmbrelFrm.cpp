@@ -16,7 +16,6 @@ int OmbrelFrm::backCount = 0;
 int OmbrelFrm::selObj = -1;
 int OmbrelFrm::lastSelObj = -1;
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(OmbrelFrm, wxFrame)
     EVT_CLOSE(OmbrelFrm::OnClose)
     EVT_ACTIVATE(OmbrelFrm::OmbrelFrmActivate)
@@ -68,10 +67,9 @@ wxBEGIN_EVENT_TABLE(OmbrelFrm, wxFrame)
     EVT_MENU(ID_MNU_FILLVERTICALHATCH_1082, OmbrelFrm::BgVH)
     EVT_MENU(ID_MNU_ABOUTOMBREL_1005, OmbrelFrm::ShowAbout)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    OmbrelFrm::OmbrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                         const wxSize& size, long style)
+OmbrelFrm::OmbrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                     const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style) {
     CreateGUIControls();
 }
