@@ -9,7 +9,10 @@
 #include <wx/utils.h>
 
 #include "support/Commands.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/ModalAnswers.h"
+#include "support/Screen.h"
 
 namespace {
 

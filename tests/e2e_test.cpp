@@ -13,7 +13,10 @@
 #include <wx/utils.h>
 
 #include "frame/DrawingArea.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/Processes.h"
+#include "support/Screen.h"
 
 namespace {
 

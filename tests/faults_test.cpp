@@ -21,8 +21,12 @@
 #include <wx/utils.h>
 
 #include "frame/DrawingArea.h"
+#include "support/BmpReader.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/ModalAnswers.h"
 #include "support/Scratch.h"
+#include "support/Screen.h"
 
 namespace {
 

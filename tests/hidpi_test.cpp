@@ -19,7 +19,10 @@
 #include <wx/toolbar.h>
 
 #include "resources/Icons.h"
+#include "support/BmpReader.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/ModalAnswers.h"
 #include "support/Scratch.h"
 
 namespace {

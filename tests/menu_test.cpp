@@ -11,7 +11,9 @@
 #include <wx/toolbar.h>
 
 #include "about/About1Frm.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/ModalAnswers.h"
 
 namespace {
 

@@ -16,7 +16,9 @@
 #include "frame/DragLayers.h"
 #include "frame/DrawingArea.h"
 #include "frame/PictureCache.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/Screen.h"
 
 namespace {
 

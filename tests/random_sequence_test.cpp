@@ -44,7 +44,9 @@
 #include "about/About1Frm.h"
 #include "frame/DrawingArea.h"
 #include "support/Commands.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/ModalAnswers.h"
 #include "support/Scratch.h"
 #include "support/StderrWatch.h"
 

@@ -14,8 +14,11 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#include "support/BmpReader.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
 #include "support/Scratch.h"
+#include "support/Screen.h"
 
 namespace {
 

@@ -12,7 +12,11 @@
 
 #include "frame/Saving.h"
 #include "shapes/ShapeFactory.h"
+#include "support/BmpReader.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/ModalAnswers.h"
+#include "support/Processes.h"
 #include "support/Scratch.h"
 
 namespace {

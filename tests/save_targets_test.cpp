@@ -22,7 +22,10 @@
 #include <wx/statusbr.h>
 
 #include "frame/Saving.h"
+#include "support/BmpReader.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/ModalAnswers.h"
 #include "support/Scratch.h"
 
 namespace {

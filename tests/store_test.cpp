@@ -7,7 +7,9 @@
 #include <wx/toolbar.h>
 
 #include "frame/DrawingArea.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/Screen.h"
 
 namespace {
 

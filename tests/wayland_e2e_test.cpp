@@ -41,8 +41,11 @@
 
 #include "about/About1Frm.h"
 #include "frame/DrawingArea.h"
+#include "support/BmpReader.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
 #include "support/Scratch.h"
+#include "support/Screen.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include <wx/toolbar.h>
 
 #include "frame/DrawingArea.h"
+#include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/Screen.h"
 #include "support/StderrWatch.h"
 
 namespace {
