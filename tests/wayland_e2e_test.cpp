@@ -8,24 +8,18 @@
 // process whose toolkit talks to that compositor: there it measures where the
 // toolbar, menus and buttons lie in a window of its own, which the program
 // lays out the same way (same toolkit, same fonts).
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <poll.h>
-#include <pwd.h>
 #include <sstream>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/colordlg.h>
@@ -44,6 +38,7 @@
 #include "support/BmpReader.h"
 #include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/Processes.h"
 #include "support/Scratch.h"
 #include "support/Screen.h"
 
@@ -194,143 +189,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Processes: the compositor as the ordinary test user, and processes whose
-// standard input and output the test holds.
-
-extern "C" char** environ;
-
-std::vector<std::string> currentEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    return env;
-}
-
-// The environment with some variables replaced ("NAME=value") or removed ("NAME").
-std::vector<std::string> environmentWith(std::vector<std::string> env,
-                                         const std::vector<std::string>& changes) {
-    for (const std::string& change : changes) {
-        const std::string key = change.substr(0, change.find('='));
-        env.erase(std::remove_if(env.begin(), env.end(),
-                                 [&](const std::string& e) {
-                                     return e.compare(0, key.size() + 1, key + "=") == 0;
-                                 }),
-                  env.end());
-        if (change.find('=') != std::string::npos)
-            env.push_back(change);
-    }
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (std::string& s : strings)
-        result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-struct Account {
-    uid_t uid = 0;
-    gid_t gid = 0;
-    std::string home;
-};
-
-std::optional<Account> account(const char* name) {
-    const passwd* entry = getpwnam(name);
-    if (!entry)
-        return std::nullopt;
-    return Account{entry->pw_uid, entry->pw_gid, entry->pw_dir};
-}
-
-// Starts a program with the given environment. When `as` is given, the child
-// takes that account first. The child dies with the test (it cannot outlive a
-// crashed or killed test). stdinFd / stdoutFd: -1 for /dev/null.
-pid_t startProcess(std::vector<std::string> argv, std::vector<std::string> env,
-                   const std::optional<Account>& as, int stdinFd, int stdoutFd,
-                   const std::string& directory = "") {
-    std::vector<char*> args = pointers(argv);
-    std::vector<char*> envp = pointers(env);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(stdinFd >= 0 ? stdinFd : devNull, 0);
-    dup2(stdoutFd >= 0 ? stdoutFd : devNull, 1);
-    dup2(stdoutFd >= 0 ? stdoutFd : devNull, 2);
-    if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0))
-        _exit(126);
-    // After the change of user: a change of credentials clears this setting.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(125);
-    if (!directory.empty() && chdir(directory.c_str()) != 0)
-        _exit(124);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-}
-
-// Ends a child: asks (SIGTERM), then makes it (SIGKILL); returns its wait status.
-int endProcess(pid_t pid, int askMs = 3000) {
-    int status = 0;
-    if (pid <= 0)
-        return -1;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-        return status;
-    kill(pid, SIGTERM);
-    wxStopWatch clock;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (clock.Time() > askMs) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        wxMilliSleep(10);
-    }
-    return status;
-}
-
-// Runs a program to its end; what it printed (stdout and stderr), and its
-// exit status (-1 when it did not end by itself in time).
-struct Finished {
-    int status = -1;
-    std::string output;
-};
-
-Finished runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                  int timeoutMs = 20000, const std::string& directory = "") {
-    Finished result;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return result;
-    const pid_t pid = startProcess(argv, env, std::nullopt, -1, fds[1], directory);
-    close(fds[1]);
-    wxStopWatch clock;
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (clock.Time() > timeoutMs)
-            break;
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char buffer[65536];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        result.output.append(buffer, static_cast<size_t>(got));
-    }
-    close(fds[0]);
-    int status = 0;
-    if (clock.Time() > timeoutMs) {
-        endProcess(pid, 100);
-        return result;
-    }
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-// ---------------------------------------------------------------------------
 // The compositor: a headless sway with one 1280x1024 output. Sway refuses to
 // run as root; as root the test runs it as the ordinary test user.
 
@@ -358,22 +216,22 @@ public:
             problem = "cannot hand the runtime directory to " + std::string(testUser);
             return;
         }
-        const int log = open((dir + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir,
-                                        "WLR_BACKENDS=headless",
-                                        "WLR_LIBINPUT_NO_DEVICES=1",
-                                        "WLR_RENDERER=pixman",
-                                        "HOME=" + (user ? user->home : std::string("/tmp")),
-                                        "PATH=/usr/local/bin:/usr/bin:/bin"};
-        pid = startProcess({"sway", "-c", config}, env, user, -1, log);
-        close(log);
+        ProcessSetup setup;
+        setup.output = open((dir + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        setup.environment = {"XDG_RUNTIME_DIR=" + dir,
+                             "WLR_BACKENDS=headless",
+                             "WLR_LIBINPUT_NO_DEVICES=1",
+                             "WLR_RENDERER=pixman",
+                             "HOME=" + (user ? user->home : std::string("/tmp")),
+                             "PATH=/usr/local/bin:/usr/bin:/bin"};
+        setup.user = user;
+        process = ChildProcess({"sway", "-c", config}, setup);
+        close(setup.output);
         // Ready once both of its sockets are there.
         wxStopWatch clock;
         while (clock.Time() < 15000 && (display.empty() || ipc.empty())) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
+            if (!process.running())
                 break;
-            }
             for (const wxString& entry : runtime.entries()) {
                 const std::string name = entry.AfterLast('/').utf8_string();
                 if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos)
@@ -387,9 +245,9 @@ public:
             problem = "sway did not start:\n" + messages();
     }
     ~Sway() {
-        if (pid > 0) {
+        if (process.running()) {
             message({"exit"});
-            endProcess(pid);
+            process.stop(3000);
         }
     }
     Sway(const Sway&) = delete;
@@ -409,15 +267,15 @@ public:
     std::string problem;
 
 private:
-    Finished message(const std::vector<std::string>& args) const {
+    RunResult message(const std::vector<std::string>& args) const {
         std::vector<std::string> argv = {"swaymsg", "-s", ipc};
         argv.insert(argv.end(), args.begin(), args.end());
-        return runToEnd(argv, currentEnvironment(), 5000);
+        return runProgram(argv, {}, 5000);
     }
 
     std::optional<Account> user;
     ScratchDir runtime;
-    pid_t pid = -1;
+    ChildProcess process;
     std::string display, ipc;
 };
 
@@ -430,8 +288,9 @@ void runUnderCompositor(const std::string& compositor, std::vector<std::string> 
     ScratchDir runtime; // the test's and the program's own, as root
     changes.insert(changes.end(), {"GDK_BACKEND=wayland", "OMBREL_UNDER_WAYLAND=1",
                                    "XDG_RUNTIME_DIR=" + runtime.path.utf8_string()});
-    const Finished run = runToEnd({"/proc/self/exe", "--gtest_filter=" + name, "--gtest_color=no"},
-                                  environmentWith(currentEnvironment(), changes), 240000);
+    const RunResult run =
+        runProgram({"/proc/self/exe", "--gtest_filter=" + name, "--gtest_color=no"},
+                   ProcessSetup(environmentWith(changes)), 240000);
     const bool passed =
         run.status == 0 && run.output.find("[  PASSED  ] 1 test.") != std::string::npos;
     EXPECT_TRUE(passed) << name << " under " << compositor << " (status " << run.status << "):\n"
@@ -452,10 +311,10 @@ bool waitFor(const std::function<bool()>& ok, int timeoutMs = 20000) {
     return true;
 }
 
-Finished swaymsg(const std::vector<std::string>& args) {
+RunResult swaymsg(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"swaymsg", "-s", std::getenv("SWAYSOCK")};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runToEnd(argv, currentEnvironment(), 5000);
+    return runProgram(argv, {}, 5000);
 }
 
 struct View {
@@ -481,7 +340,7 @@ void collectViews(const Json& node, std::vector<View>& views) {
 
 std::vector<View> views() {
     std::vector<View> result;
-    const Finished tree = swaymsg({"-t", "get_tree", "-r"});
+    const RunResult tree = swaymsg({"-t", "get_tree", "-r"});
     Json root;
     if (tree.status == 0 && JsonReader(tree.output).read(root))
         collectViews(root, result);
@@ -522,11 +381,11 @@ bool waitUntilGone(pid_t pid, const std::string& title, int timeoutMs = 20000) {
 
 // What the compositor shows in a rectangle of its output, read with grim.
 wxImage screenshot(const wxRect& area) {
-    const Finished shot = runToEnd({"grim", "-t", "ppm", "-g",
-                                    number(area.x) + "," + number(area.y) + " " +
-                                        number(area.width) + "x" + number(area.height),
-                                    "-"},
-                                   currentEnvironment(), 10000);
+    const RunResult shot = runProgram({"grim", "-t", "ppm", "-g",
+                                       number(area.x) + "," + number(area.y) + " " +
+                                           number(area.width) + "x" + number(area.height),
+                                       "-"},
+                                      {}, 10000);
     // A binary PPM: "P6", width, height, 255, then the RGB bytes.
     std::istringstream header(shot.output);
     std::string magic;
@@ -566,8 +425,11 @@ public:
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             return;
-        pid = startProcess({OMBREL_VIRTUAL_POINTER, number(screenSize.x), number(screenSize.y)},
-                           currentEnvironment(), std::nullopt, in[0], out[1]);
+        ProcessSetup pipes;
+        pipes.input = in[0];
+        pipes.output = out[1];
+        process = ChildProcess({OMBREL_VIRTUAL_POINTER, number(screenSize.x), number(screenSize.y)},
+                               pipes);
         close(in[0]);
         close(out[1]);
         toHelper = in[1];
@@ -579,7 +441,7 @@ public:
             close(toHelper);
         if (fromHelper >= 0)
             close(fromHelper);
-        endProcess(pid, 1000);
+        process.stop(1000);
     }
     Pointer(const Pointer&) = delete;
     Pointer& operator=(const Pointer&) = delete;
@@ -622,7 +484,7 @@ private:
         return "no answer: " + line;
     }
 
-    pid_t pid = -1;
+    ChildProcess process;
     int toHelper = -1, fromHelper = -1;
 };
 
@@ -632,7 +494,7 @@ private:
 void type(const std::vector<std::string>& wtypeArgs) {
     std::vector<std::string> argv = {"wtype", "-s", "150", "-d", "10"};
     argv.insert(argv.end(), wtypeArgs.begin(), wtypeArgs.end());
-    const Finished run = runToEnd(argv, currentEnvironment(), 10000);
+    const RunResult run = runProgram(argv, {}, 10000);
     EXPECT_EQ(run.status, 0) << "wtype failed: " << run.output;
 }
 
@@ -766,40 +628,23 @@ class Program {
 public:
     explicit Program(const wxString& directory) : scratch(directory) {
         const std::string errors = (scratch + "/stderr.txt").utf8_string();
-        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        pid =
-            startProcess({OMBREL_BINARY},
-                         environmentWith(currentEnvironment(), {"DISPLAY", "GDK_BACKEND=wayland"}),
-                         std::nullopt, -1, fd, directory.utf8_string());
-        close(fd);
+        ProcessSetup setup;
+        setup.environment = environmentWith({"DISPLAY", "GDK_BACKEND=wayland"});
+        setup.directory = directory.utf8_string();
+        setup.output = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        process = ChildProcess({OMBREL_BINARY}, setup);
+        close(setup.output);
     }
-    ~Program() {
-        if (pid > 0)
-            endProcess(pid);
-    }
+    ~Program() { process.stop(3000); }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
-
-    // Waits for the process to end by itself; its exit status, or -1.
-    int waitForExit(int timeoutMs) {
-        wxStopWatch clock;
-        int status = 0;
-        while (clock.Time() < timeoutMs) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            wxMilliSleep(20);
-        }
-        return -1;
-    }
 
     std::string errors() const {
         std::ifstream file((scratch + "/stderr.txt").utf8_string());
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    pid_t pid = -1;
+    ChildProcess process;
 
 private:
     wxString scratch;
@@ -843,11 +688,12 @@ protected:
         ASSERT_TRUE(pointer.ready) << "the virtual pointer did not start";
         // A keyboard on the seat for the whole session (wtype adds one of its
         // own while it types, and takes it away again).
-        keyboard =
-            startProcess({"wtype", "-s", "600000"}, currentEnvironment(), std::nullopt, -1, -1);
+        ProcessSetup quiet;
+        quiet.output = ProcessSetup::noStream;
+        keyboard = ChildProcess({"wtype", "-s", "600000"}, quiet);
         program = std::make_unique<Program>(working.path);
-        ASSERT_GT(program->pid, 0);
-        const std::optional<View> main = waitForView(program->pid, "Ombrel 1.0");
+        ASSERT_GT(program->process.id(), 0);
+        const std::optional<View> main = waitForView(program->process.id(), "Ombrel 1.0");
         ASSERT_TRUE(main) << "the main window did not appear";
         window = *main;
         // Up and white, and nothing else moving.
@@ -868,7 +714,7 @@ protected:
         return screenshot(wxRect(canvasOnScreen({0, 0}), layout.canvas.GetSize()));
     }
     void refreshWindow() {
-        const std::optional<View> now = findView(program->pid, "Ombrel 1.0");
+        const std::optional<View> now = findView(program->process.id(), "Ombrel 1.0");
         if (now)
             window = *now;
     }
@@ -970,11 +816,11 @@ protected:
                                                           << program->errors();
         }
         program.reset();
-        endProcess(keyboard, 100);
+        keyboard.stop(100);
     }
 
     bool ranInParent = false;
-    pid_t keyboard = -1;
+    ChildProcess keyboard;
     ScratchDir working;
     Layout layout;
     Pointer pointer;
@@ -1091,14 +937,15 @@ TEST_F(Session, ThePictureSurvivesACoveringWindowAndAResize) {
     {
         ScratchDir elsewhere;
         Program cover(elsewhere.path);
-        ASSERT_TRUE(waitForView(cover.pid, "Ombrel 1.0"));
+        ASSERT_TRUE(waitForView(cover.process.id(), "Ombrel 1.0"));
         EXPECT_TRUE(canvasShows({{{160, 170}, *wxWHITE}})) << "the other window does not cover";
     }
     EXPECT_TRUE(canvasShows(rectangleShown));
 
     // Larger: the drawing stays where it was, the new room is white.
     const wxSize before = window.content.GetSize();
-    swaymsg({"[pid=" + number(program->pid) + "]", "resize", "set", "1000", "px", "750", "px"});
+    swaymsg({"[pid=" + number(program->process.id()) + "]", "resize", "set", "1000", "px", "750",
+             "px"});
     ASSERT_TRUE(waitFor([&] {
         refreshWindow();
         return window.content.width > before.x + 100 && window.content.height > before.y + 100;
@@ -1117,11 +964,11 @@ TEST_F(Session, AColourChosenInTheDialogFillsTheNextShape) {
     std::optional<View> dialog;
     ASSERT_TRUE(waitFor([&] {
         for (const View& v : views())
-            if (v.pid == program->pid && v.title != "Ombrel 1.0")
+            if (v.pid == program->process.id() && v.title != "Ombrel 1.0")
                 dialog = v;
         return dialog.has_value();
     })) << "no colour dialog";
-    dialog = waitForView(program->pid, dialog->title);
+    dialog = waitForView(program->process.id(), dialog->title);
     ASSERT_TRUE(dialog);
     // A palette swatch of a strong red, found on screen: a block of one colour.
     wxImage shown;
@@ -1147,7 +994,7 @@ TEST_F(Session, AColourChosenInTheDialogFillsTheNextShape) {
     ASSERT_GT(layout.colourSelect.width, 0) << "no confirming button in the colour dialog";
     pointer.click(dialog->content.GetPosition() + layout.colourSelect.GetPosition() +
                   layout.colourSelect.GetSize() / 2);
-    const bool closed = waitUntilGone(program->pid, dialog->title);
+    const bool closed = waitUntilGone(program->process.id(), dialog->title);
     keepScreen("colour-dialog-after");
     ASSERT_TRUE(closed) << "the dialog stayed open";
 
@@ -1176,19 +1023,19 @@ TEST_F(Session, FileSaveWritesWhatTheCanvasShows) {
 
     chooseFromMenu(layout.fileMenu, 2, 3); // New, Save, Exit
     ASSERT_FALSE(HasFatalFailure());
-    const bool opened = waitForView(program->pid, "Choose a file").has_value();
+    const bool opened = waitForView(program->process.id(), "Choose a file").has_value();
     keepScreen("save-dialog");
     ASSERT_TRUE(opened) << "no save dialog";
     const wxString wanted = working.path + "/drawing.bmp";
     type({"-M", "ctrl", "a", "-m", "ctrl", wanted.utf8_string()});
-    const std::optional<View> dialog = findView(program->pid, "Choose a file");
+    const std::optional<View> dialog = findView(program->process.id(), "Choose a file");
     ASSERT_TRUE(dialog && layout.fileSave.width > 0);
     pointer.click(dialog->content.GetPosition() + layout.fileSave.GetPosition() +
                   layout.fileSave.GetSize() / 2);
     const bool written = waitFor([&] { return wxFileExists(wanted); });
     keepScreen("save-dialog-typed");
     ASSERT_TRUE(written) << "no file was written";
-    ASSERT_TRUE(waitUntilGone(program->pid, "Choose a file"));
+    ASSERT_TRUE(waitUntilGone(program->process.id(), "Choose a file"));
 
     BmpFile bmp;
     ASSERT_TRUE(waitFor([&] {
@@ -1207,7 +1054,7 @@ TEST_F(Session, AboutOpensAndItsButtonClosesIt) {
         return;
     chooseFromMenu(layout.helpMenu, 1, 1);
     ASSERT_FALSE(HasFatalFailure());
-    const std::optional<View> about = waitForView(program->pid, "About Ombrel");
+    const std::optional<View> about = waitForView(program->process.id(), "About Ombrel");
     ASSERT_TRUE(about) << "no About window";
     EXPECT_EQ(about->content.GetSize(), wxSize(320, 207));
     EXPECT_EQ(layout.aboutSize, wxSize(320, 207));
@@ -1218,8 +1065,8 @@ TEST_F(Session, AboutOpensAndItsButtonClosesIt) {
     keepScreen("about");
     pointer.click(about->content.GetPosition() + layout.aboutClose.GetPosition() +
                   layout.aboutClose.GetSize() / 2);
-    EXPECT_TRUE(waitUntilGone(program->pid, "About Ombrel"));
-    EXPECT_TRUE(findView(program->pid, "Ombrel 1.0"));
+    EXPECT_TRUE(waitUntilGone(program->process.id(), "About Ombrel"));
+    EXPECT_TRUE(findView(program->process.id(), "Ombrel 1.0"));
 }
 
 TEST_F(Session, ClosingTheWindowEndsTheProgram) {
@@ -1228,8 +1075,8 @@ TEST_F(Session, ClosingTheWindowEndsTheProgram) {
     clickTool(1043);
     drag(rectangleDrag);
     // As the title bar's close button does: the compositor asks the window to close.
-    swaymsg({"[pid=" + number(program->pid) + "]", "kill"});
-    EXPECT_EQ(program->waitForExit(20000), 0);
+    swaymsg({"[pid=" + number(program->process.id()) + "]", "kill"});
+    EXPECT_EQ(program->process.waitForExit(20000), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -1248,33 +1095,33 @@ public:
             return;
         }
         const std::string dir = runtime.path.utf8_string();
-        const int log = open((dir + "/weston.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        pid = startProcess(
-            {"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=ombrel-weston",
-             "--width=1280", "--height=1024", "--shell=desktop-shell.so", "--debug",
-             "--idle-time=0"},
-            {"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir, "PATH=/usr/local/bin:/usr/bin:/bin"},
-            std::nullopt, -1, log, shots.path.utf8_string());
-        close(log);
+        ProcessSetup setup;
+        setup.output = open((dir + "/weston.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        setup.environment = {"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir,
+                             "PATH=/usr/local/bin:/usr/bin:/bin"};
+        setup.directory = shots.path.utf8_string();
+        process = ChildProcess({"weston", "--backend=headless-backend.so", "--use-pixman",
+                                "--socket=ombrel-weston", "--width=1280", "--height=1024",
+                                "--shell=desktop-shell.so", "--debug", "--idle-time=0"},
+                               setup);
+        close(setup.output);
         const std::string socket = dir + "/ombrel-weston";
         wxStopWatch clock;
         while (clock.Time() < 15000 && !wxFileExists(socket) && !wxDirExists(socket)) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
+            if (!process.running())
                 break;
-            }
             struct stat info {};
             if (stat(socket.c_str(), &info) == 0)
                 break;
             wxMilliSleep(20);
         }
         struct stat info {};
-        if (pid > 0 && stat(socket.c_str(), &info) == 0)
+        if (process.started() && stat(socket.c_str(), &info) == 0)
             display = socket;
         else
             problem = "weston did not start:\n" + messages();
     }
-    ~Weston() { endProcess(pid); }
+    ~Weston() { process.stop(3000); }
     Weston(const Weston&) = delete;
     Weston& operator=(const Weston&) = delete;
 
@@ -1291,7 +1138,7 @@ public:
 
 private:
     ScratchDir runtime, shots;
-    pid_t pid = -1;
+    ChildProcess process;
     std::string display;
 };
 
@@ -1299,8 +1146,9 @@ private:
 wxImage westonScreenshot() {
     const wxString folder = std::getenv("OMBREL_WESTON_SHOTS");
     // It writes its picture into its working folder.
-    const Finished run =
-        runToEnd({"weston-screenshooter"}, currentEnvironment(), 10000, folder.utf8_string());
+    ProcessSetup inFolder;
+    inFolder.directory = folder.utf8_string();
+    const RunResult run = runProgram({"weston-screenshooter"}, inFolder, 10000);
     if (run.status != 0) {
         ADD_FAILURE() << "weston-screenshooter: " << run.output;
         return wxImage();
@@ -1368,7 +1216,7 @@ TEST(Weston, WithDecorationsDrawnByTheProgramTheWindowsKeepTheirSize) {
     // 800x600, with every toolbar item in it.
     ScratchDir working;
     Program program(working.path);
-    ASSERT_GT(program.pid, 0);
+    ASSERT_GT(program.process.id(), 0);
     wxImage shot;
     wxRect canvas;
     ASSERT_TRUE(waitFor([&] {
