@@ -1,14 +1,10 @@
 // The real program, driven through the window system like a user: draw a line,
 // choose File > Save from the menu bar, type a full path into the save dialog,
 // and compare the written file with what the canvas shows on screen.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/time.h>
@@ -17,6 +13,7 @@
 #include "support/BmpReader.h"
 #include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
+#include "support/Processes.h"
 #include "support/Scratch.h"
 #include "support/Screen.h"
 
@@ -119,29 +116,11 @@ void xdo(const std::string& args) {
 }
 
 // The program under test, in a working directory of its own; stopped at the end.
-class Program {
-public:
-    explicit Program(const wxString& workingDirectory) {
-        const std::string dir = workingDirectory.utf8_string();
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            execl(OMBREL_BINARY, OMBREL_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Program() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    pid_t pid = -1;
-};
+ChildProcess startProgram(const wxString& workingDirectory) {
+    ProcessSetup setup;
+    setup.directory = workingDirectory.utf8_string();
+    return ChildProcess({OMBREL_BINARY}, setup);
+}
 
 bool rowIsWhite(const Screen& s, const Geometry& w, int y) {
     for (int x = w.x; x < w.x + w.width; ++x)
@@ -162,8 +141,8 @@ protected:
         ASSERT_FALSE(target.path.empty());
         ASSERT_FALSE(working.path.empty());
         ASSERT_FALSE(scratch.path.empty());
-        program = std::make_unique<Program>(working.path);
-        ASSERT_GT(program->pid, 0);
+        program = startProgram(working.path);
+        ASSERT_GT(program.id(), 0);
         const std::string main = waitForWindow("^Ombrel 1.0$");
         ASSERT_FALSE(main.empty()) << "the main window did not appear";
         window = geometryOf(main);
@@ -264,7 +243,7 @@ protected:
     ScratchDir target;         // elsewhere
     ScratchDir working;        // the program's working directory
     ScratchDir scratch;        // screenshots
-    std::unique_ptr<Program> program;
+    ChildProcess program;
     Geometry window;
     wxRect canvas;
 };
