@@ -16,6 +16,7 @@
 #include "frame/DragLayers.h"
 #include "frame/DrawingArea.h"
 #include "frame/PictureCache.h"
+#include "support/Commands.h"
 #include "support/ExpectedPixels.h"
 #include "support/FrameDriver.h"
 #include "support/Screen.h"
@@ -36,10 +37,6 @@ protected:
 private:
     wxColour colour;
 };
-
-const int drawingTools[] = {1040, 1043, 1044, 1045, 1042, 1072};
-const int styleCommands[] = {1013, 1062, 1063, 1064, 1065, 1066, 1067, 1068,
-                             1069, 1070, 1077, 1078, 1079, 1080, 1081, 1082};
 
 // Where two pictures differ: the box around the differing pixels.
 std::string whereDifferent(const wxImage& a, const wxImage& b) {
@@ -227,7 +224,7 @@ private:
     }
 
     void restyle() {
-        const int id = styleCommands[pick(0, 15)];
+        const int id = styleCommands[pick(0, 15)].id;
         check("style " + std::to_string(id), frame().selectedShape() != nullptr,
               [&] { ui.command(id); });
     }

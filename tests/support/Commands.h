@@ -1,7 +1,12 @@
-// The pen and fill style commands (menu ids) and the style code each one
-// stores on the selected shape.
+// Command ids the tests send in bulk.
 #pragma once
 
+// One tool command for each kind of shape: line, rectangle, circle, pen
+// (polyline), round rectangle, ellipse.
+inline const int drawingTools[] = {1040, 1043, 1044, 1045, 1042, 1072};
+
+// The pen and fill style commands (menu ids) and the style code each one
+// stores on the selected shape.
 struct StyleCommand {
     int id;
     bool pen; // pen style; otherwise fill style
