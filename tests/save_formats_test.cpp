@@ -106,19 +106,15 @@ bool wellFormed(const wxString& file, std::string& complaint) {
     return result.status == 0 && result.output.empty();
 }
 
-wxColour colourAt(const wxImage& image, int x, int y) {
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
 // Whether some pixel at most one away has another colour: the pixel lies on
 // the edge of a shape, a dash or a hatch line.
 bool nearAnEdge(const wxImage& image, int x, int y) {
-    const wxColour here = colourAt(image, x, y);
+    const wxColour here = pixelAt(image, x, y);
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             const int nx = x + dx, ny = y + dy;
             if (nx >= 0 && ny >= 0 && nx < image.GetWidth() && ny < image.GetHeight() &&
-                colourAt(image, nx, ny) != here)
+                pixelAt(image, nx, ny) != here)
                 return true;
         }
     return false;
@@ -139,7 +135,7 @@ Agreement compare(const wxImage& canvas, const wxImage& rendered) {
     const long all = static_cast<long>(canvas.GetWidth()) * canvas.GetHeight();
     for (int y = 0; y < canvas.GetHeight(); ++y)
         for (int x = 0; x < canvas.GetWidth(); ++x) {
-            const wxColour c = colourAt(canvas, x, y), r = colourAt(rendered, x, y);
+            const wxColour c = pixelAt(canvas, x, y), r = pixelAt(rendered, x, y);
             if (c == r)
                 continue;
             ++a.differing;
@@ -556,7 +552,7 @@ TEST(SaveFormats, TheSvgIsSharpAtTwiceTheSize) {
     for (int x = 40; x < 780; ++x) {
         int top = -1;
         for (int y = 0; y < twice.GetHeight() && top < 0; ++y)
-            if (colourAt(twice, x, y) == *wxBLACK)
+            if (pixelAt(twice, x, y) == *wxBLACK)
                 top = y;
         oddSteps += top % 2 != 0;
     }

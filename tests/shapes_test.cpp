@@ -13,6 +13,7 @@
 #include <wx/image.h>
 
 #include "shapes/Objects.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -48,15 +49,11 @@ wxImage render(Object& shape, int select = -1, const AfterPaint& after = {}) {
     return render(std::vector<Object*>{&shape}, select, after);
 }
 
-wxColour at(const wxImage& image, int x, int y) {
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
 int countColour(const wxImage& image, const wxColour& colour) {
     int n = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
-            if (at(image, x, y) == colour)
+            if (pixelAt(image, x, y) == colour)
                 ++n;
     return n;
 }
@@ -66,7 +63,7 @@ wxRect inkBounds(const wxImage& image) {
     int x0 = image.GetWidth(), y0 = image.GetHeight(), x1 = -1, y1 = -1;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
-            if (at(image, x, y) != white) {
+            if (pixelAt(image, x, y) != white) {
                 x0 = std::min(x0, x);
                 y0 = std::min(y0, y);
                 x1 = std::max(x1, x);
@@ -75,28 +72,21 @@ wxRect inkBounds(const wxImage& image) {
     return x1 < 0 ? wxRect() : wxRect(wxPoint(x0, y0), wxPoint(x1, y1));
 }
 
-bool sameImage(const wxImage& a, const wxImage& b) {
-    if (a.GetSize() != b.GetSize())
-        return false;
-    const size_t bytes = static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3;
-    return std::equal(a.GetData(), a.GetData() + bytes, b.GetData());
-}
-
 // True when the 5 by 5 square centred on (cx, cy) is entirely of the colour.
 bool squareOf(const wxImage& image, int cx, int cy, const wxColour& colour) {
     for (int y = cy - 2; y <= cy + 2; ++y)
         for (int x = cx - 2; x <= cx + 2; ++x)
-            if (at(image, x, y) != colour)
+            if (pixelAt(image, x, y) != colour)
                 return false;
     return true;
 }
 
 // Number of consecutive pixels of the colour met going down column x from y.
 int runDown(const wxImage& image, int x, int y, const wxColour& colour) {
-    while (y < image.GetHeight() && at(image, x, y) != colour)
+    while (y < image.GetHeight() && pixelAt(image, x, y) != colour)
         ++y;
     int n = 0;
-    while (y < image.GetHeight() && at(image, x, y) == colour) {
+    while (y < image.GetHeight() && pixelAt(image, x, y) == colour) {
         ++n;
         ++y;
     }
@@ -104,10 +94,10 @@ int runDown(const wxImage& image, int x, int y, const wxColour& colour) {
 }
 
 int runRight(const wxImage& image, int x, int y, const wxColour& colour) {
-    while (x < image.GetWidth() && at(image, x, y) != colour)
+    while (x < image.GetWidth() && pixelAt(image, x, y) != colour)
         ++x;
     int n = 0;
-    while (x < image.GetWidth() && at(image, x, y) == colour) {
+    while (x < image.GetWidth() && pixelAt(image, x, y) == colour) {
         ++n;
         ++x;
     }
@@ -384,16 +374,16 @@ TEST(ShapeKinds, RectangleFillsTheBoxOfItsTwoPoints) {
 
     EXPECT_EQ(inkBounds(image), wxRect(10, 40, 40, 40));
     for (int x = 10; x <= 49; ++x) {
-        EXPECT_EQ(at(image, x, 40), pen) << "top edge x " << x;
-        EXPECT_EQ(at(image, x, 79), pen) << "bottom edge x " << x;
-        EXPECT_EQ(at(image, x, 39), white) << "above x " << x;
-        EXPECT_EQ(at(image, x, 80), white) << "below x " << x;
+        EXPECT_EQ(pixelAt(image, x, 40), pen) << "top edge x " << x;
+        EXPECT_EQ(pixelAt(image, x, 79), pen) << "bottom edge x " << x;
+        EXPECT_EQ(pixelAt(image, x, 39), white) << "above x " << x;
+        EXPECT_EQ(pixelAt(image, x, 80), white) << "below x " << x;
     }
     for (int y = 40; y <= 79; ++y) {
-        EXPECT_EQ(at(image, 10, y), pen) << "left edge y " << y;
-        EXPECT_EQ(at(image, 49, y), pen) << "right edge y " << y;
-        EXPECT_EQ(at(image, 9, y), white) << "left of y " << y;
-        EXPECT_EQ(at(image, 50, y), white) << "right of y " << y;
+        EXPECT_EQ(pixelAt(image, 10, y), pen) << "left edge y " << y;
+        EXPECT_EQ(pixelAt(image, 49, y), pen) << "right edge y " << y;
+        EXPECT_EQ(pixelAt(image, 9, y), white) << "left of y " << y;
+        EXPECT_EQ(pixelAt(image, 50, y), white) << "right of y " << y;
     }
     // Inside: the fill colour, everywhere.
     EXPECT_EQ(countColour(image, fill), 38 * 38);
@@ -423,13 +413,13 @@ TEST(ShapeKinds, RoundedBoxesStayInsideTheBoxAndLeaveItsCorners) {
         EXPECT_GE(ink.GetRight(), 49);
         EXPECT_GE(ink.GetBottom(), 79);
         // Outline on the sides' middles, fill in the centre.
-        EXPECT_EQ(at(image, 10, 60), pen);
-        EXPECT_EQ(at(image, 30, 40), pen);
-        EXPECT_EQ(at(image, 30, 60), fill);
+        EXPECT_EQ(pixelAt(image, 10, 60), pen);
+        EXPECT_EQ(pixelAt(image, 30, 40), pen);
+        EXPECT_EQ(pixelAt(image, 30, 60), fill);
         // The corners of the box stay white.
         for (const wxPoint corner : {wxPoint(10, 40), wxPoint(49, 40), wxPoint(10, 79),
                                      wxPoint(49, 79), wxPoint(11, 41), wxPoint(48, 78)})
-            EXPECT_EQ(at(image, corner.x, corner.y), white) << corner.x << "," << corner.y;
+            EXPECT_EQ(pixelAt(image, corner.x, corner.y), white) << corner.x << "," << corner.y;
     }
 }
 
@@ -437,7 +427,7 @@ TEST(ShapeKinds, RoundedRectangleCornersFollowTheRadius) {
     // A larger radius cuts more of each corner away; radius 0 is a plain rectangle.
     std::unique_ptr<Object> square = make<RRect>(Point(50, 40), Point(10, 80));
     std::unique_ptr<Object> plain = make<Rect>(Point(50, 40), Point(10, 80));
-    EXPECT_TRUE(sameImage(render(*square), render(*plain)));
+    EXPECT_TRUE(samePixels(render(*square), render(*plain)));
 
     int previous = countColour(render(*plain), white);
     for (int radius : {4, 10, 18}) {
@@ -448,8 +438,8 @@ TEST(ShapeKinds, RoundedRectangleCornersFollowTheRadius) {
         const int blank = countColour(image, white);
         EXPECT_GT(blank, previous);
         previous = blank;
-        EXPECT_EQ(at(image, 10, 60), pen);
-        EXPECT_EQ(at(image, 30, 40), pen);
+        EXPECT_EQ(pixelAt(image, 10, 60), pen);
+        EXPECT_EQ(pixelAt(image, 30, 40), pen);
     }
 }
 
@@ -476,11 +466,11 @@ TEST(ShapeKinds, CircleIsCentredOnTheStartThroughTheTruncatedRadius) {
         // The rim touches the square (100 - r .. 100 + r) on the axes and stays in it.
         for (const wxPoint rim : {wxPoint(100 - r, 100), wxPoint(100 + r, 100),
                                   wxPoint(100, 100 - r), wxPoint(100, 100 + r)})
-            EXPECT_EQ(at(image, rim.x, rim.y), pen) << rim.x << "," << rim.y;
+            EXPECT_EQ(pixelAt(image, rim.x, rim.y), pen) << rim.x << "," << rim.y;
         EXPECT_EQ(inkBounds(image), wxRect(wxPoint(100 - r, 100 - r), wxPoint(100 + r, 100 + r)));
-        EXPECT_EQ(at(image, 100, 100), fill);
-        EXPECT_EQ(at(image, 100 - r, 100 - r), white);
-        EXPECT_EQ(at(image, 100 + r, 100 + r), white);
+        EXPECT_EQ(pixelAt(image, 100, 100), fill);
+        EXPECT_EQ(pixelAt(image, 100 - r, 100 - r), white);
+        EXPECT_EQ(pixelAt(image, 100 + r, 100 + r), white);
     }
 }
 
@@ -514,10 +504,10 @@ TEST(ShapeKinds, LineRunsBetweenItsTwoPoints) {
         EXPECT_TRUE(box.Contains(ink));
         EXPECT_GE(ink.width, box.width - 1);
         EXPECT_GE(ink.height, box.height - 1);
-        EXPECT_EQ(at(image, c.start.x, c.start.y), pen);
+        EXPECT_EQ(pixelAt(image, c.start.x, c.start.y), pen);
         const int midX = (c.start.x + c.next.x) / 2, midY = (c.start.y + c.next.y) / 2;
-        EXPECT_TRUE(at(image, midX, midY) == pen || at(image, midX, midY + 1) == pen ||
-                    at(image, midX, midY - 1) == pen);
+        EXPECT_TRUE(pixelAt(image, midX, midY) == pen || pixelAt(image, midX, midY + 1) == pen ||
+                    pixelAt(image, midX, midY - 1) == pen);
         EXPECT_EQ(countColour(image, white) + countColour(image, pen), side * side);
     }
 }
@@ -526,8 +516,8 @@ TEST(ShapeKinds, NeverStretchedLineAndRectangleReachTheOrigin) {
     auto line = std::make_unique<Line>(Point(40, 60));
     line->setParams(1, fill, pen);
     wxImage image = render(*line);
-    EXPECT_EQ(at(image, 0, 0), pen);
-    EXPECT_EQ(at(image, 20, 30), pen);
+    EXPECT_EQ(pixelAt(image, 0, 0), pen);
+    EXPECT_EQ(pixelAt(image, 20, 30), pen);
     EXPECT_EQ(inkBounds(image).GetBottomRight().y, 60);
 
     auto rect = std::make_unique<Rect>(Point(40, 60));
@@ -553,13 +543,13 @@ TEST(ShapeKinds, PolylineDrawsFromItsStartThroughEveryRecordedPoint) {
         for (int t = 1; t < 10; ++t) {
             const int x = s.from.x + (s.to.x - s.from.x) * t / 10;
             const int y = s.from.y + (s.to.y - s.from.y) * t / 10;
-            EXPECT_EQ(at(image, x, y), pen) << x << "," << y;
+            EXPECT_EQ(pixelAt(image, x, y), pen) << x << "," << y;
         }
     // Not closed: nothing between the last point and the start, nothing filled.
-    EXPECT_EQ(at(image, 30, 40), white);
-    EXPECT_EQ(at(image, 10, 50), white);
-    EXPECT_EQ(at(image, 20, 30), white);
-    EXPECT_EQ(at(image, 60, 60), white);
+    EXPECT_EQ(pixelAt(image, 30, 40), white);
+    EXPECT_EQ(pixelAt(image, 10, 50), white);
+    EXPECT_EQ(pixelAt(image, 20, 30), white);
+    EXPECT_EQ(pixelAt(image, 60, 60), white);
     EXPECT_EQ(countColour(image, fill), 0);
 }
 
@@ -568,9 +558,9 @@ TEST(ShapeKinds, PolylineWithNoPointRunsToTheOrigin) {
     shape.setParams(1, fill, pen);
     const wxImage image = render(shape);
     EXPECT_EQ(inkBounds(image), wxRect(wxPoint(0, 0), wxPoint(40, 20)));
-    EXPECT_EQ(at(image, 0, 0), pen);
-    EXPECT_EQ(at(image, 20, 10), pen);
-    EXPECT_EQ(at(image, 40, 20), pen);
+    EXPECT_EQ(pixelAt(image, 0, 0), pen);
+    EXPECT_EQ(pixelAt(image, 20, 10), pen);
+    EXPECT_EQ(pixelAt(image, 40, 20), pen);
 }
 
 TEST(ShapeKinds, PolylineWithOnePointIsOneSegment) {
@@ -584,7 +574,7 @@ TEST(ShapeKinds, PolylineWithOnePointIsOneSegment) {
     EXPECT_EQ(ink.x, 20);
     EXPECT_GE(ink.GetRight(), 99);
     EXPECT_LE(ink.GetRight(), 100);
-    EXPECT_EQ(at(image, 0, 0), white);
+    EXPECT_EQ(pixelAt(image, 0, 0), white);
 }
 
 TEST(ShapeKinds, PolylineShowsObjectAnchorsNotItsPoints) {
@@ -600,9 +590,9 @@ TEST(ShapeKinds, PolylineShowsObjectAnchorsNotItsPoints) {
         // End anchor at the origin: only its quarter inside the picture.
         for (int y = 0; y <= 2; ++y)
             for (int x = 0; x <= 2; ++x)
-                EXPECT_EQ(at(image, x, y), anchorGreen) << x << "," << y;
+                EXPECT_EQ(pixelAt(image, x, y), anchorGreen) << x << "," << y;
         EXPECT_EQ(countColour(image, anchorGreen), 25 + 25 + 9);
-        EXPECT_NE(at(image, 120, 100), anchorGreen);
+        EXPECT_NE(pixelAt(image, 120, 100), anchorGreen);
     }
 }
 
@@ -639,7 +629,7 @@ TEST(ShapePaint, AnchorsAreDrawnOverTheShape) {
                                   (std::abs(x - 100) <= 2 && std::abs(y - 90) <= 2) ||
                                   (std::abs(x - 60) <= 2 && std::abs(y - 60) <= 2);
             if (!inAnchor) {
-                ASSERT_EQ(at(edit, x, y), at(plain, x, y)) << x << "," << y;
+                ASSERT_EQ(pixelAt(edit, x, y), pixelAt(plain, x, y)) << x << "," << y;
             }
         }
 }
@@ -664,7 +654,7 @@ TEST(ShapePaint, MiddleAnchorOutlineFollowsThePenStyle) {
     // ... but the inside of the middle square is filled.
     for (int y = 59; y <= 61; ++y)
         for (int x = 59; x <= 61; ++x)
-            EXPECT_EQ(at(image, x, y), anchorGreen) << x << "," << y;
+            EXPECT_EQ(pixelAt(image, x, y), anchorGreen) << x << "," << y;
 }
 
 TEST(ShapePaint, DeviceContextKeepsTheShapesPenAndBrushAfterPaint) {
@@ -686,9 +676,9 @@ TEST(ShapePaint, DeviceContextKeepsTheShapesPenAndBrushAfterPaint) {
             EXPECT_EQ(penAfter.GetColour(), pen);
             EXPECT_EQ(penAfter.GetWidth(), 5);
             EXPECT_EQ(brushAfter.GetColour(), fill);
-            EXPECT_EQ(at(image, 60, 100), pen);
+            EXPECT_EQ(pixelAt(image, 60, 100), pen);
             EXPECT_EQ(runDown(image, 60, 90, pen), 5);
-            EXPECT_EQ(at(image, 95, 25), fill);
+            EXPECT_EQ(pixelAt(image, 95, 25), fill);
         }
 }
 
@@ -744,7 +734,7 @@ TEST(ShapeStyles, StippleDrawsLikeSolidWithoutComplaint) {
             const wxImage expected = render(*solid, select);
             const wxImage got = render(*stipple, select);
             EXPECT_GT(countColour(expected, pen), 0);
-            EXPECT_TRUE(sameImage(got, expected));
+            EXPECT_TRUE(samePixels(got, expected));
         }
 }
 
@@ -760,7 +750,7 @@ TEST(ShapeStyles, TransparentPenDrawsNoOutline) {
         EXPECT_EQ(countColour(image, pen), 0);
         // The boxes are still filled.
         if (kind.filled) {
-            EXPECT_EQ(at(image, 60, 65), fill);
+            EXPECT_EQ(pixelAt(image, 60, 65), fill);
         }
     }
 }
@@ -776,8 +766,8 @@ TEST(ShapeStyles, TransparentFillLeavesTheInsideWhite) {
         const wxImage image = render(*shape);
         const wxImage filled = render(*solid);
         EXPECT_EQ(countColour(image, fill), 0);
-        EXPECT_EQ(at(filled, 60, 65), fill);
-        EXPECT_EQ(at(image, 60, 65), white);
+        EXPECT_EQ(pixelAt(filled, 60, 65), fill);
+        EXPECT_EQ(pixelAt(image, 60, 65), white);
         // The outline is the same as with a solid fill.
         EXPECT_EQ(countColour(image, pen), countColour(filled, pen));
         EXPECT_GT(countColour(image, pen), 0);
@@ -806,14 +796,14 @@ TEST(ShapeStyles, HatchedFillsDrawTheirLines) {
         bool rowsUniform = true, columnsUniform = true;
         for (int y = 20; y < 100; ++y)
             for (int x = 20; x < 100; ++x) {
-                const wxColour colour = at(image, x, y);
+                const wxColour colour = pixelAt(image, x, y);
                 const bool tint =
                     colour.Blue() == 255 && colour.Red() == colour.Green() && colour.Red() < 255;
                 ASSERT_TRUE(tint || colour == white) << x << "," << y;
                 (tint ? hatched : blank)++;
-                if (colour != at(image, 20, y))
+                if (colour != pixelAt(image, 20, y))
                     rowsUniform = false;
-                if (colour != at(image, x, 20))
+                if (colour != pixelAt(image, x, 20))
                     columnsUniform = false;
             }
         EXPECT_GT(hatched, 0);
@@ -833,9 +823,9 @@ TEST(ShapeStyles, PenWidthSetsTheOutlineThickness) {
         // Top and left edges, measured across, centred on the box's edge.
         EXPECT_EQ(runDown(image, 65, 0, pen), width);
         EXPECT_EQ(runRight(image, 0, 65, pen), width);
-        EXPECT_EQ(at(image, 65, 30), pen);
-        EXPECT_EQ(at(image, 30, 65), pen);
-        EXPECT_EQ(at(image, 65, 65), fill);
+        EXPECT_EQ(pixelAt(image, 65, 30), pen);
+        EXPECT_EQ(pixelAt(image, 30, 65), pen);
+        EXPECT_EQ(pixelAt(image, 65, 65), fill);
     }
 }
 
@@ -844,8 +834,8 @@ TEST(ShapeStyles, SettersChangeWhatIsDrawn) {
     shape->setFg(wxColour(10, 200, 30));
     shape->setBg(wxColour(250, 240, 0));
     const wxImage image = render(*shape);
-    EXPECT_EQ(at(image, 20, 65), wxColour(10, 200, 30));
-    EXPECT_EQ(at(image, 65, 65), wxColour(250, 240, 0));
+    EXPECT_EQ(pixelAt(image, 20, 65), wxColour(10, 200, 30));
+    EXPECT_EQ(pixelAt(image, 65, 65), wxColour(250, 240, 0));
     EXPECT_EQ(countColour(image, pen), 0);
     EXPECT_EQ(countColour(image, fill), 0);
 }
@@ -885,7 +875,7 @@ TEST(PolyPoints, GrownPolylineStillDrawsEverySegment) {
     const wxImage image = render(shape);
     Point from(5, 5);
     for (const Point& to : points) {
-        EXPECT_EQ(at(image, (from.x + to.x) / 2, (from.y + to.y) / 2), pen)
+        EXPECT_EQ(pixelAt(image, (from.x + to.x) / 2, (from.y + to.y) / 2), pen)
             << "segment to " << to.x << "," << to.y;
         from = to;
     }
@@ -923,7 +913,7 @@ TEST(PolyPoints, PaintWithinAnAreaGivesItsPixelsAsTheWholePaint) {
             const wxImage within = bitmap.ConvertToImage();
             for (int y = area.y; y <= std::min(area.GetBottom(), side - 1); ++y)
                 for (int x = area.x; x <= std::min(area.GetRight(), side - 1); ++x)
-                    ASSERT_EQ(at(within, x, y), at(whole, x, y))
+                    ASSERT_EQ(pixelAt(within, x, y), pixelAt(whole, x, y))
                         << "width " << width << " at " << x << "," << y;
         }
     }
