@@ -44,10 +44,10 @@
 #include <wx/init.h>
 #include <wx/spinctrl.h>
 #include <wx/tglbtn.h>
-#include <wx/utils.h>
 
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ constexpr int canvasWidth = 1920;
 constexpr int canvasHeight = 1080;
 constexpr unsigned sceneSeed = 20240611;
 
-OmbrelFrm* frame = nullptr;
+FrameDriver* ui = nullptr;
+OmbrelFrm* frame = nullptr; // ui's window
 
 enum class Kind { Line, Rect, RRect, Ellip, Circle, Poly };
 
@@ -79,8 +80,12 @@ bool nearTarget(Point p) {
     return std::abs(p.x - target.x) < 8 && std::abs(p.y - target.y) < 8;
 }
 
-Point middleOf(Point a, Point b) {
-    return Point(a.x / 2 + b.x / 2, a.y / 2 + b.y / 2);
+Object* makeObject(const SceneShape& s);
+
+// Where the shape's middle anchor lies, as the shape itself places it.
+Point middleAnchorOf(const SceneShape& s) {
+    const std::unique_ptr<Object> shape(makeObject(s));
+    return shape->middleAnchor();
 }
 
 std::vector<SceneShape> makeScene(int count, bool hatched = false) {
@@ -104,7 +109,7 @@ std::vector<SceneShape> makeScene(int count, bool hatched = false) {
             s.to = Point();
         }
         s.hatched = hatched;
-        if (nearTarget(s.from) || nearTarget(s.to) || nearTarget(middleOf(s.from, s.to)))
+        if (nearTarget(s.from) || nearTarget(s.to) || nearTarget(middleAnchorOf(s)))
             continue;
         scene.push_back(std::move(s));
     }
@@ -157,28 +162,15 @@ void settle() {
     gdk_display_sync(gdk_display_get_default());
 }
 
+// The steps the benchmarks take, each paid until the display server drew it.
 void command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
+    ui->command(id);
     settle();
 }
 
 void motion(int x, int y, bool held) {
-    wxMouseEvent event(wxEVT_MOTION);
-    event.m_x = x;
-    event.m_y = y;
-    event.m_leftDown = held;
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
+    ui->move(x, y, held ? Button::Left : Button::None);
     settle();
-}
-
-void pump() {
-    for (int i = 0; i < 3; ++i) {
-        wxYield();
-        wxTheApp->ProcessIdle();
-    }
 }
 
 // An empty drawing with the line tool and the anchors hidden, then the
@@ -201,7 +193,7 @@ void loadScene(const std::vector<SceneShape>& scene, const SceneShape* middle = 
     }
     frame->drawingChanged();
     frame->paint(true);
-    pump();
+    FrameDriver::pump();
 }
 
 // The rectangle dragged in edit mode, its middle anchor on the target.
@@ -370,7 +362,7 @@ void sceneEndingInRectangle(int n) {
     frame->drawingChanged();
     frame->paint(true);
     OmbrelFrm::lastSelObj = OmbrelFrm::itemsCount;
-    pump();
+    FrameDriver::pump();
 }
 
 void spin(int id, int value) {
@@ -428,7 +420,7 @@ void edit_toggle(benchmark::State& state) {
 void resizeTo(wxSize size) {
     frame->SetClientSize(size);
     for (int i = 0; i < 1000 && frame->GetClientSize() != size; ++i)
-        pump();
+        FrameDriver::pump();
 }
 
 // The window grows by 200 pixels each way to the benchmark's canvas size.
@@ -464,7 +456,7 @@ void strokeBeingDrawn(int points) {
         stroke->setPoint(strokePoint(k));
     frame->drawingChanged();
     frame->paint(true);
-    pump();
+    FrameDriver::pump();
 }
 
 void pen_step(benchmark::State& state) {
@@ -733,13 +725,6 @@ void printTable(const RatioReporter& r) {
                 "show_picture) at N=1000 and 10000; at most 2 pictures kept, 1 at rest.\n");
 }
 
-void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg) {
-    std::fprintf(stderr, "wxWidgets assertion at %s:%d in %s: %s %s\n", file.utf8_str().data(),
-                 line, func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-    std::abort();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -752,12 +737,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 1;
     }
-    wxSetAssertHandler(failOnAssert);
+    abortOnToolkitAssertions();
 
-    frame = new OmbrelFrm(nullptr);
-    frame->Show(true);
-    frame->SetClientSize(canvasWidth, canvasHeight);
-    pump();
+    FrameDriver driver;
+    ui = &driver;
+    frame = &driver.frame();
+    resizeTo(wxSize(canvasWidth, canvasHeight));
     const wxSize client = frame->GetClientSize();
     if (client != wxSize(canvasWidth, canvasHeight))
         std::fprintf(stderr, "warning: the canvas is %dx%d, not %dx%d (screen too small?)\n",
@@ -769,6 +754,6 @@ int main(int argc, char** argv) {
 
     command(1006);
     frame->Destroy();
-    pump();
+    FrameDriver::pump();
     return 0;
 }
