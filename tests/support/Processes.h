@@ -42,7 +42,7 @@ struct ProcessSetup {
     std::optional<Account> user;
     // Its working directory, if not this process's.
     std::string directory;
-    // Its standard input: a descriptor, or noStream.
+    // Its standard input: a descriptor, ownStream or noStream.
     int input = noStream;
     // Its standard output and standard error: a descriptor, ownStream or noStream.
     int output = ownStream;
