@@ -57,15 +57,6 @@ bool swatchShows(wxTextCtrl* swatch, const wxColour& colour) {
     return waitUntil([&] { return swatchOnScreen(swatch) == colour; }, 30000);
 }
 
-int countPixels(const wxImage& image, const wxColour& colour) {
-    int n = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            if (pixelAt(image, x, y) == colour)
-                ++n;
-    return n;
-}
-
 // Rows of one column that are not white: the thickness of a horizontal line.
 int thicknessAt(const wxImage& image, int x) {
     int n = 0;

@@ -49,15 +49,6 @@ wxImage render(Object& shape, int select = -1, const AfterPaint& after = {}) {
     return render(std::vector<Object*>{&shape}, select, after);
 }
 
-int countColour(const wxImage& image, const wxColour& colour) {
-    int n = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            if (pixelAt(image, x, y) == colour)
-                ++n;
-    return n;
-}
-
 // The smallest rectangle holding every pixel that is not white (empty when all are).
 wxRect inkBounds(const wxImage& image) {
     int x0 = image.GetWidth(), y0 = image.GetHeight(), x1 = -1, y1 = -1;
@@ -386,8 +377,8 @@ TEST(ShapeKinds, RectangleFillsTheBoxOfItsTwoPoints) {
         EXPECT_EQ(pixelAt(image, 50, y), white) << "right of y " << y;
     }
     // Inside: the fill colour, everywhere.
-    EXPECT_EQ(countColour(image, fill), 38 * 38);
-    EXPECT_EQ(countColour(image, pen), 4 * 39);
+    EXPECT_EQ(countPixels(image, fill), 38 * 38);
+    EXPECT_EQ(countPixels(image, pen), 4 * 39);
 }
 
 TEST(ShapeKinds, RoundedBoxesStayInsideTheBoxAndLeaveItsCorners) {
@@ -429,13 +420,13 @@ TEST(ShapeKinds, RoundedRectangleCornersFollowTheRadius) {
     std::unique_ptr<Object> plain = make<Rect>(Point(50, 40), Point(10, 80));
     EXPECT_TRUE(samePixels(render(*square), render(*plain)));
 
-    int previous = countColour(render(*plain), white);
+    int previous = countPixels(render(*plain), white);
     for (int radius : {4, 10, 18}) {
         SCOPED_TRACE(radius);
         square->setRound(radius);
         EXPECT_EQ(square->r, radius);
         const wxImage image = render(*square);
-        const int blank = countColour(image, white);
+        const int blank = countPixels(image, white);
         EXPECT_GT(blank, previous);
         previous = blank;
         EXPECT_EQ(pixelAt(image, 10, 60), pen);
@@ -508,7 +499,7 @@ TEST(ShapeKinds, LineRunsBetweenItsTwoPoints) {
         const int midX = (c.start.x + c.next.x) / 2, midY = (c.start.y + c.next.y) / 2;
         EXPECT_TRUE(pixelAt(image, midX, midY) == pen || pixelAt(image, midX, midY + 1) == pen ||
                     pixelAt(image, midX, midY - 1) == pen);
-        EXPECT_EQ(countColour(image, white) + countColour(image, pen), side * side);
+        EXPECT_EQ(countPixels(image, white) + countPixels(image, pen), side * side);
     }
 }
 
@@ -550,7 +541,7 @@ TEST(ShapeKinds, PolylineDrawsFromItsStartThroughEveryRecordedPoint) {
     EXPECT_EQ(pixelAt(image, 10, 50), white);
     EXPECT_EQ(pixelAt(image, 20, 30), white);
     EXPECT_EQ(pixelAt(image, 60, 60), white);
-    EXPECT_EQ(countColour(image, fill), 0);
+    EXPECT_EQ(countPixels(image, fill), 0);
 }
 
 TEST(ShapeKinds, PolylineWithNoPointRunsToTheOrigin) {
@@ -591,7 +582,7 @@ TEST(ShapeKinds, PolylineShowsObjectAnchorsNotItsPoints) {
         for (int y = 0; y <= 2; ++y)
             for (int x = 0; x <= 2; ++x)
                 EXPECT_EQ(pixelAt(image, x, y), anchorGreen) << x << "," << y;
-        EXPECT_EQ(countColour(image, anchorGreen), 25 + 25 + 9);
+        EXPECT_EQ(countPixels(image, anchorGreen), 25 + 25 + 9);
         EXPECT_NE(pixelAt(image, 120, 100), anchorGreen);
     }
 }
@@ -609,13 +600,13 @@ TEST(ShapePaint, AnchorsShowOnlyWhenSelectIsOne) {
                 shape->setPoint(Point(100, 30));
             const wxImage image = render(*shape, select);
             if (select != 1) {
-                EXPECT_EQ(countColour(image, anchorGreen), 0);
+                EXPECT_EQ(countPixels(image, anchorGreen), 0);
                 continue;
             }
             EXPECT_TRUE(squareOf(image, 20, 30, anchorGreen));
             EXPECT_TRUE(squareOf(image, 100, 90, anchorGreen));
             EXPECT_TRUE(squareOf(image, 60, 60, anchorGreen));
-            EXPECT_EQ(countColour(image, anchorGreen), 3 * 25);
+            EXPECT_EQ(countPixels(image, anchorGreen), 3 * 25);
         }
 }
 
@@ -642,8 +633,8 @@ TEST(ShapePaint, MiddleAnchorOutlineFollowsThePenStyle) {
     shape->style = wxTRANSPARENT;
     wxImage image = render(*shape, 1);
     EXPECT_TRUE(squareOf(image, 60, 60, anchorGreen));
-    EXPECT_EQ(countColour(image, anchorGreen), 3 * 25);
-    EXPECT_EQ(countColour(image, pen), 0);
+    EXPECT_EQ(countPixels(image, anchorGreen), 3 * 25);
+    EXPECT_EQ(countPixels(image, pen), 0);
 
     // Dotted: the middle square's outline has gaps, the two others stay whole.
     shape->style = wxDOT;
@@ -733,7 +724,7 @@ TEST(ShapeStyles, StippleDrawsLikeSolidWithoutComplaint) {
             stipple->setBgFill(StyleStipple);
             const wxImage expected = render(*solid, select);
             const wxImage got = render(*stipple, select);
-            EXPECT_GT(countColour(expected, pen), 0);
+            EXPECT_GT(countPixels(expected, pen), 0);
             EXPECT_TRUE(samePixels(got, expected));
         }
 }
@@ -747,7 +738,7 @@ TEST(ShapeStyles, TransparentPenDrawsNoOutline) {
         shape->setWidth(3);
         shape->setFill(StyleTransparent);
         const wxImage image = render(*shape);
-        EXPECT_EQ(countColour(image, pen), 0);
+        EXPECT_EQ(countPixels(image, pen), 0);
         // The boxes are still filled.
         if (kind.filled) {
             EXPECT_EQ(pixelAt(image, 60, 65), fill);
@@ -765,12 +756,12 @@ TEST(ShapeStyles, TransparentFillLeavesTheInsideWhite) {
         shape->setBgFill(StyleTransparent);
         const wxImage image = render(*shape);
         const wxImage filled = render(*solid);
-        EXPECT_EQ(countColour(image, fill), 0);
+        EXPECT_EQ(countPixels(image, fill), 0);
         EXPECT_EQ(pixelAt(filled, 60, 65), fill);
         EXPECT_EQ(pixelAt(image, 60, 65), white);
         // The outline is the same as with a solid fill.
-        EXPECT_EQ(countColour(image, pen), countColour(filled, pen));
-        EXPECT_GT(countColour(image, pen), 0);
+        EXPECT_EQ(countPixels(image, pen), countPixels(filled, pen));
+        EXPECT_GT(countPixels(image, pen), 0);
     }
 }
 
@@ -836,8 +827,8 @@ TEST(ShapeStyles, SettersChangeWhatIsDrawn) {
     const wxImage image = render(*shape);
     EXPECT_EQ(pixelAt(image, 20, 65), wxColour(10, 200, 30));
     EXPECT_EQ(pixelAt(image, 65, 65), wxColour(250, 240, 0));
-    EXPECT_EQ(countColour(image, pen), 0);
-    EXPECT_EQ(countColour(image, fill), 0);
+    EXPECT_EQ(countPixels(image, pen), 0);
+    EXPECT_EQ(countPixels(image, fill), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -101,6 +101,15 @@ bool samePixels(const wxImage& a, const wxImage& b) {
     return std::equal(a.GetData(), a.GetData() + bytes, b.GetData());
 }
 
+int countPixels(const wxImage& image, const wxColour& colour) {
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (pixelAt(image, x, y) == colour)
+                ++n;
+    return n;
+}
+
 PictureWatch::PictureWatch(FrameDriver& ui) : driver(ui), before(ui->paintspace->updates()) {}
 
 bool PictureWatch::repainted() const {

@@ -54,6 +54,8 @@ private:
 wxColour pixelAt(const wxImage& image, int x, int y);
 // True when every pixel of two images is equal (sizes included).
 bool samePixels(const wxImage& a, const wxImage& b);
+// How many pixels of the image have the colour.
+int countPixels(const wxImage& image, const wxColour& colour);
 
 // Tells whether the canvas showed anything new since the watch started.
 class PictureWatch {
