@@ -70,7 +70,7 @@ public:
     // running).
     int waitForExit(int timeoutMs);
     // Asks the program to end (SIGTERM), after askMs makes it (SIGKILL), and
-    // reaps it. Its wait status, or -1 when it was not running.
+    // reaps it, if it still runs. Its wait status, or -1 when it never started.
     int stop(int askMs = 2000);
 
 private:
