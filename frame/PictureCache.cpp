@@ -277,6 +277,7 @@ bool PictureCache::repaintFromLayers(wxBitmap& canvas, const Scene& scene,
 void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
     ++counted.fullRenders;
     wxMemoryDC dc(canvas);
+    const WholeRendering whole(dc);
     paintOnWhite(dc, scene.shapes, scene.count, scene.anchors);
 }
 

@@ -156,7 +156,6 @@ void paintOnWhite(wxMemoryDC& dc, Object* const* shapes, int count, int select) 
     useCrispDrawing(dc);
     dc.SetBackground(wxBrush(wxColour(255, 255, 255), wxBRUSHSTYLE_SOLID));
     dc.Clear();
-    const WholeRendering whole(dc);
     for (int i = 0; i < count; ++i)
         shapes[i]->paint(dc, select);
 }

@@ -120,6 +120,8 @@ protected:
 // Clears the device context to white and paints the shapes over it in order,
 // without smoothing, with the anchors `select` asks for (see Object::paint):
 // how the canvas, a saved picture and a fresh rendering all draw a drawing.
+// Like paint, it leaves the last shape's pen and brush selected; a caller that
+// draws nothing more wraps it in a WholeRendering and saves that work.
 void paintOnWhite(wxMemoryDC& dc, Object* const* shapes, int count, int select);
 
 class Line : public Object {

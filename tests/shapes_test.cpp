@@ -13,7 +13,7 @@
 #include <wx/image.h>
 
 #include "shapes/Objects.h"
-#include "support/FrameDriver.h"
+#include "tests/support/FrameDriver.h"
 
 namespace {
 
@@ -33,11 +33,7 @@ wxImage render(const std::vector<Object*>& shapes, int select, const AfterPaint&
     wxBitmap bitmap(w, h);
     {
         wxMemoryDC dc(bitmap);
-        useCrispDrawing(dc);
-        dc.SetBackground(wxBrush(white, wxBRUSHSTYLE_SOLID));
-        dc.Clear();
-        for (Object* shape : shapes)
-            shape->paint(dc, select);
+        paintOnWhite(dc, shapes.data(), static_cast<int>(shapes.size()), select);
         if (after)
             after(dc);
         dc.SelectObject(wxNullBitmap);
