@@ -47,7 +47,8 @@
 
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
-#include "support/FrameDriver.h"
+#include "shapes/ShapeFactory.h"
+#include "tests/support/FrameDriver.h"
 
 namespace {
 
@@ -58,15 +59,13 @@ constexpr unsigned sceneSeed = 20240611;
 FrameDriver* ui = nullptr;
 OmbrelFrm* frame = nullptr; // ui's window
 
-enum class Kind { Line, Rect, RRect, Ellip, Circle, Poly };
-
 struct SceneShape {
-    Kind kind;
+    ShapeKind kind;
     Point from;
     Point to;
-    std::vector<Point> vertices; // Poly only
+    std::vector<Point> vertices; // polylines only
     int width;
-    int radius; // RRect only
+    int radius; // rounded rectangles only
     wxColour fill;
     wxColour pen;
     bool hatched = false;
@@ -80,12 +79,11 @@ bool nearTarget(Point p) {
     return std::abs(p.x - target.x) < 8 && std::abs(p.y - target.y) < 8;
 }
 
-Object* makeObject(const SceneShape& s);
+std::unique_ptr<Object> makeObject(const SceneShape& s);
 
 // Where the shape's middle anchor lies, as the shape itself places it.
 Point middleAnchorOf(const SceneShape& s) {
-    const std::unique_ptr<Object> shape(makeObject(s));
-    return shape->middleAnchor();
+    return makeObject(s)->middleAnchor();
 }
 
 std::vector<SceneShape> makeScene(int count, bool hatched = false) {
@@ -94,14 +92,14 @@ std::vector<SceneShape> makeScene(int count, bool hatched = false) {
     std::vector<SceneShape> scene;
     while (static_cast<int>(scene.size()) < count) {
         SceneShape s;
-        s.kind = static_cast<Kind>(scene.size() % 6);
+        s.kind = static_cast<ShapeKind>(scene.size() % 6);
         s.from = Point(pick(0, canvasWidth - 1), pick(0, canvasHeight - 1));
         s.to = Point(s.from.x + pick(-120, 120), s.from.y + pick(-120, 120));
         s.width = pick(1, 5);
         s.radius = pick(4, 20);
         s.fill = wxColour(pick(0, 255), pick(0, 255), pick(0, 255));
         s.pen = wxColour(pick(0, 255), pick(0, 255), pick(0, 255));
-        if (s.kind == Kind::Poly) {
+        if (s.kind == ShapeKind::Polyline) {
             const int n = pick(3, 6);
             for (int i = 0; i < n; ++i)
                 s.vertices.emplace_back(s.from.x + pick(-80, 80), s.from.y + pick(-80, 80));
@@ -116,32 +114,11 @@ std::vector<SceneShape> makeScene(int count, bool hatched = false) {
     return scene;
 }
 
-Object* makeObject(const SceneShape& s) {
-    Object* o = nullptr;
-    switch (s.kind) {
-    case Kind::Line:
-        o = new Line(s.from);
-        break;
-    case Kind::Rect:
-        o = new Rect(s.from);
-        break;
-    case Kind::RRect:
-        o = new RRect(s.from);
-        o->setRound(s.radius);
-        break;
-    case Kind::Ellip:
-        o = new Ellip(s.from);
-        break;
-    case Kind::Circle:
-        o = new Circle(s.from);
-        break;
-    case Kind::Poly:
-        o = new Poly(s.from);
-        for (Point p : s.vertices)
-            o->setPoint(p);
-        break;
-    }
-    if (s.kind != Kind::Poly)
+std::unique_ptr<Object> makeObject(const SceneShape& s) {
+    std::unique_ptr<Object> o = makeShape(s.kind, s.from, s.radius);
+    for (Point p : s.vertices)
+        o->setPoint(p);
+    if (s.kind != ShapeKind::Polyline)
         o->setPoint(s.to);
     o->setParams(s.width, s.fill, s.pen);
     if (s.hatched)
@@ -176,20 +153,17 @@ void motion(int x, int y, bool held) {
 // An empty drawing with the line tool and the anchors hidden, then the
 // scene's shapes put straight into the store, in order.
 void loadScene(const std::vector<SceneShape>& scene, const SceneShape* middle = nullptr) {
-    command(1006); // New
-    command(1040); // line tool: leaves edit mode, hides the anchors
+    command(ID_MNU_NEW_1006);   // New
+    command(ID_TOOL_LINE_1040); // line tool: leaves edit mode, hides the anchors
     const int half = static_cast<int>(scene.size()) / 2;
     for (int i = 0; i < static_cast<int>(scene.size()); ++i) {
         if (middle && i == half) {
-            ++OmbrelFrm::itemsCount;
-            frame->addObj(makeObject(*middle));
+            frame->appendShape(makeObject(*middle).release());
         }
-        ++OmbrelFrm::itemsCount;
-        frame->addObj(makeObject(scene[i]));
+        frame->appendShape(makeObject(scene[i]).release());
     }
     if (middle && scene.empty()) {
-        ++OmbrelFrm::itemsCount;
-        frame->addObj(makeObject(*middle));
+        frame->appendShape(makeObject(*middle).release());
     }
     frame->drawingChanged();
     frame->paint(true);
@@ -198,7 +172,7 @@ void loadScene(const std::vector<SceneShape>& scene, const SceneShape* middle = 
 
 // The rectangle dragged in edit mode, its middle anchor on the target.
 SceneShape draggedShape() {
-    SceneShape s{Kind::Rect,
+    SceneShape s{ShapeKind::Rectangle,
                  Point(target.x - 50, target.y - 50),
                  Point(target.x + 50, target.y + 50),
                  {},
@@ -241,9 +215,9 @@ struct PicturesKept {
 
 void draw_step(benchmark::State& state) {
     loadScene(sceneOf(static_cast<int>(state.range(0))));
-    command(1043);           // rectangle tool
-    motion(900, 500, true);  // begins the rectangle
-    motion(1000, 600, true); // first stretch
+    command(ID_TOOL_RECTANGLE_1043); // rectangle tool
+    motion(900, 500, true);          // begins the rectangle
+    motion(1000, 600, true);         // first stretch
     int i = 0;
     for (auto _ : state) {
         motion(1000 + stepsX[i] / 8, 600 + stepsY[i] / 4, true);
@@ -259,7 +233,7 @@ void draw_step(benchmark::State& state) {
 void editScene(int n, bool hatched = false) {
     const SceneShape middle = draggedShape();
     loadScene(sceneOf(n, hatched), &middle);
-    wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, 1047);
+    wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, ID_WXTOGGLEBUTTON1_1047);
     toggle.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(toggle);
 }
@@ -337,8 +311,13 @@ void edit_sweep(benchmark::State& state) {
 }
 
 void show_picture(benchmark::State& state) {
-    command(1006);
+    command(ID_MNU_NEW_1006);
+    wxBitmap picture;
+    picture.CreateWithDIPSize(frame->GetClientSize(), frame->paintspace->GetContentScaleFactor());
+    frame->renderDrawing(picture, -1);
     for (auto _ : state) {
+        // The picture takes the canvas's place and is shown whole.
+        frame->paintspace->picture() = picture;
         frame->paintspace->showArea(wxRect(frame->paintspace->GetClientSize()));
         settle();
     }
@@ -357,8 +336,7 @@ void edit_hover(benchmark::State& state) {
 // The scene with the 100 x 100 rectangle as its last shape, selected.
 void sceneEndingInRectangle(int n) {
     loadScene(sceneOf(n));
-    ++OmbrelFrm::itemsCount;
-    frame->addObj(makeObject(draggedShape()));
+    frame->appendShape(makeObject(draggedShape()).release());
     frame->drawingChanged();
     frame->paint(true);
     OmbrelFrm::lastSelObj = OmbrelFrm::itemsCount;
@@ -366,7 +344,7 @@ void sceneEndingInRectangle(int n) {
 }
 
 void spin(int id, int value) {
-    wxSpinCtrl* control = id == 1050 ? frame->penWidth : frame->RoundSpin;
+    wxSpinCtrl* control = id == ID_PENWIDTH_1050 ? frame->penWidth : frame->RoundSpin;
     control->SetValue(value);
     wxSpinEvent event(wxEVT_SPINCTRL, id);
     event.SetEventObject(control);
@@ -382,16 +360,16 @@ void width_step(benchmark::State& state) {
     int width = 3;
     for (auto _ : state) {
         width = width == 3 ? 4 : 3;
-        spin(1050, width);
+        spin(ID_PENWIDTH_1050, width);
     }
 }
 
 void back(benchmark::State& state) {
     sceneEndingInRectangle(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        command(1036);
+        command(ID_TOOL_BACK_1036);
         state.PauseTiming();
-        command(1038);
+        command(ID_TOOL_UNDO_1038);
         state.ResumeTiming();
     }
 }
@@ -400,16 +378,16 @@ void undo(benchmark::State& state) {
     sceneEndingInRectangle(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        command(1036);
+        command(ID_TOOL_BACK_1036);
         state.ResumeTiming();
-        command(1038);
+        command(ID_TOOL_UNDO_1038);
     }
 }
 
 void edit_toggle(benchmark::State& state) {
     editScene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, 1047);
+        wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, ID_WXTOGGLEBUTTON1_1047);
         toggle.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(toggle);
         settle();
@@ -448,8 +426,8 @@ Point strokePoint(int k) {
 
 // A freehand stroke of `points` points being drawn, on an empty drawing.
 void strokeBeingDrawn(int points) {
-    command(1006);
-    command(1045); // freehand tool
+    command(ID_MNU_NEW_1006);
+    command(ID_TOOL_PEN_1045); // freehand tool
     motion(strokePoint(0).x, strokePoint(0).y, true);
     Object* stroke = frame->arrObj[OmbrelFrm::itemsCount];
     for (int k = 1; k < points; ++k)
@@ -511,13 +489,13 @@ void drawRaw(cairo_t* cr, const SceneShape& s) {
     const double x = std::min(s.from.x, s.to.x), y = std::min(s.from.y, s.to.y);
     const double w = std::abs(s.from.x - s.to.x), h = std::abs(s.from.y - s.to.y);
     switch (s.kind) {
-    case Kind::Line:
+    case ShapeKind::Line:
         strokeSegment(cr, s, s.from, s.to);
         break;
-    case Kind::Rect:
+    case ShapeKind::Rectangle:
         fillAndStroke(cr, s, [&] { cairo_rectangle(cr, x, y, w, h); });
         break;
-    case Kind::RRect: {
+    case ShapeKind::RoundRectangle: {
         const double r = std::min<double>(s.radius, std::min(w, h) / 2);
         fillAndStroke(cr, s, [&] {
             cairo_new_sub_path(cr);
@@ -529,7 +507,7 @@ void drawRaw(cairo_t* cr, const SceneShape& s) {
         });
         break;
     }
-    case Kind::Ellip:
+    case ShapeKind::Ellipse:
         fillAndStroke(cr, s, [&] {
             cairo_save(cr);
             cairo_translate(cr, x + w / 2, y + h / 2);
@@ -539,7 +517,7 @@ void drawRaw(cairo_t* cr, const SceneShape& s) {
             cairo_restore(cr);
         });
         break;
-    case Kind::Circle: {
+    case ShapeKind::Circle: {
         const double r = std::floor(std::hypot(w, h));
         fillAndStroke(cr, s, [&] {
             cairo_new_sub_path(cr);
@@ -547,7 +525,7 @@ void drawRaw(cairo_t* cr, const SceneShape& s) {
         });
         break;
     }
-    case Kind::Poly: {
+    case ShapeKind::Polyline: {
         Point last = s.from;
         for (Point p : s.vertices) {
             strokeSegment(cr, s, last, p);
@@ -739,10 +717,9 @@ int main(int argc, char** argv) {
     }
     abortOnToolkitAssertions();
 
-    FrameDriver driver;
+    FrameDriver driver(wxSize(canvasWidth, canvasHeight));
     ui = &driver;
     frame = &driver.frame();
-    resizeTo(wxSize(canvasWidth, canvasHeight));
     const wxSize client = frame->GetClientSize();
     if (client != wxSize(canvasWidth, canvasHeight))
         std::fprintf(stderr, "warning: the canvas is %dx%d, not %dx%d (screen too small?)\n",
@@ -752,7 +729,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printTable(reporter);
 
-    command(1006);
+    command(ID_MNU_NEW_1006);
     frame->Destroy();
     FrameDriver::pump();
     return 0;

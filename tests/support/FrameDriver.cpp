@@ -1,4 +1,4 @@
-#include "support/FrameDriver.h"
+#include "tests/support/FrameDriver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +12,12 @@
 
 FrameDriver::FrameDriver() : window(new OmbrelFrm(nullptr)) {
     window->Show(true);
+    pump();
+}
+
+FrameDriver::FrameDriver(wxSize clientSize) : window(new OmbrelFrm(nullptr)) {
+    window->Show(true);
+    window->SetClientSize(clientSize);
     pump();
 }
 
@@ -43,14 +49,14 @@ void FrameDriver::command(int id) {
 
 void FrameDriver::toggleEditMode() {
     window->WxToggleButton1->SetValue(!window->WxToggleButton1->GetValue());
-    wxCommandEvent event(wxEVT_TOGGLEBUTTON, 1047);
+    wxCommandEvent event(wxEVT_TOGGLEBUTTON, ID_WXTOGGLEBUTTON1_1047);
     event.SetEventObject(window->WxToggleButton1);
     event.SetInt(window->WxToggleButton1->GetValue());
     window->GetEventHandler()->ProcessEvent(event);
 }
 
 void FrameDriver::setSpin(int id, int value) {
-    wxSpinCtrl* spin = id == 1050 ? window->penWidth : window->RoundSpin;
+    wxSpinCtrl* spin = id == ID_PENWIDTH_1050 ? window->penWidth : window->RoundSpin;
     spin->SetValue(value);
     wxSpinEvent event(wxEVT_SPINCTRL, id);
     event.SetEventObject(spin);

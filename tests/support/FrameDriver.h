@@ -15,6 +15,9 @@ enum class Button { None, Left, Middle, Right };
 class FrameDriver {
 public:
     FrameDriver();
+    // A window whose client area has this size from the moment it is shown,
+    // rather than resized after: the window system maps it at that size.
+    explicit FrameDriver(wxSize clientSize);
     ~FrameDriver();
     FrameDriver(const FrameDriver&) = delete;
     FrameDriver& operator=(const FrameDriver&) = delete;
