@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 
 #include "about/About1Frm.h"
-#include "support/FrameDriver.h"
+#include "tests/support/FrameDriver.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
-#include "support/Commands.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/ModalAnswers.h"
-#include "support/Screen.h"
+#include "tests/support/Commands.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/Screen.h"
 
 namespace {
 

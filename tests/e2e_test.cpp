@@ -13,10 +13,10 @@
 #include <wx/utils.h>
 
 #include "frame/DrawingArea.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/Processes.h"
-#include "support/Screen.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Screen.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <wx/toolbar.h>
 
 #include "about/About1Frm.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/ModalAnswers.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/ModalAnswers.h"
 
 namespace {
 

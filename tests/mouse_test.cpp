@@ -9,9 +9,9 @@
 #include <wx/toolbar.h>
 
 #include "frame/DrawingArea.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/Screen.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/Screen.h"
 
 namespace {
 

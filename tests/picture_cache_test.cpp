@@ -16,10 +16,10 @@
 #include "frame/DragLayers.h"
 #include "frame/DrawingArea.h"
 #include "frame/PictureCache.h"
-#include "support/Commands.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/Screen.h"
+#include "tests/support/Commands.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/Screen.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ private:
 
     // A long freehand stroke that wanders and crosses itself.
     void drawLongStroke() {
-        check("freehand tool", false, [&] { ui.command(1045); });
+        check("freehand tool", false, [&] { ui.command(ID_TOOL_PEN_1045); });
         wxPoint p = anywhere();
         const int steps = pick(30, 160);
         for (int i = 0; i < steps; ++i) {
@@ -215,12 +215,14 @@ private:
 
     void back() {
         const bool allowed = OmbrelFrm::itemsCount >= 0 && OmbrelFrm::backCount < 10;
-        check("back", allowed, [&] { ui.command(chance(50) ? 1036 : 1084); });
+        check("back", allowed,
+              [&] { ui.command(chance(50) ? ID_TOOL_BACK_1036 : ID_MNU_BACK_1084); });
     }
 
     void forward() {
         const bool allowed = OmbrelFrm::backCount > 0;
-        check("undo", allowed, [&] { ui.command(chance(50) ? 1038 : 1085); });
+        check("undo", allowed,
+              [&] { ui.command(chance(50) ? ID_TOOL_UNDO_1038 : ID_MNU_UNDO_1085); });
     }
 
     void restyle() {
@@ -233,12 +235,12 @@ private:
         const bool width = chance(60);
         const int value = width ? pick(1, 5) : pick(0, 100);
         check(width ? "pen width" : "corner radius", frame().selectedShape() != nullptr,
-              [&] { ui.setSpin(width ? 1050 : 1061, value); });
+              [&] { ui.setSpin(width ? ID_PENWIDTH_1050 : ID_ROUNDSPIN_1061, value); });
     }
 
     void recolour() {
         const wxColour colour(pick(0, 255), pick(0, 255), pick(0, 255));
-        const int id = chance(50) ? 1010 : 1011;
+        const int id = chance(50) ? ID_MNU_SETFOREGROUND_1010 : ID_MNU_SETBACKGROUND_1011;
         check("colour " + std::to_string(id), frame().selectedShape() != nullptr,
               [&] { wxTEST_DIALOG(ui.command(id), ChooseColour(colour)); });
     }
@@ -283,7 +285,7 @@ private:
         else if (roll <= 99 && readScreen && startScale == 2)
             rescale();
         else
-            check("new", true, [&] { ui.command(1006); });
+            check("new", true, [&] { ui.command(ID_MNU_NEW_1006); });
     }
 
     unsigned seed;
@@ -367,8 +369,7 @@ protected:
             shape->setParams(1 + i % 5, wxColour(40 * (i % 6), 200, 30 * (i % 8)),
                              wxColour(0, 0, 120 + i));
             shape->setBgFill(fillStyle);
-            ++OmbrelFrm::itemsCount;
-            ui->addObj(shape);
+            ui->appendShape(shape);
         }
         ui->drawingChanged();
         ui->paint(true);
@@ -455,7 +456,7 @@ Point outAndBack(Point from, int dx, int dy, int i, int steps) {
 
 TEST_F(CountedDrawing, StretchingANewShapePaintsItsNeighboursOnlyWhereTheStretchFirstGoes) {
     add(40, StyleSolid);
-    ui.command(1043);
+    ui.command(ID_TOOL_RECTANGLE_1043);
     ui.move(100, 100, Button::Left);
     ui.move(110, 110, Button::Left);
     Object* drawn = ui->arrObj[OmbrelFrm::itemsCount];
@@ -595,7 +596,7 @@ TEST_F(CountedDrawing, PicturesKeptStayFewDuringADragAndAtRest) {
     EXPECT_LE(ui->pictureCache().mostPicturesKept(), 2);
     ui.move(middle.x + 150, middle.y + 108, Button::None);
     EXPECT_EQ(ui->pictureCache().picturesKept(), 1) << "edit mode, at rest";
-    ui.command(1043);
+    ui.command(ID_TOOL_RECTANGLE_1043);
     ui.drag({{100, 100}, {160, 150}, {220, 200}});
     EXPECT_EQ(ui->pictureCache().picturesKept(), 1) << "drawing, at rest";
     expectExact("after drawing");
@@ -614,17 +615,17 @@ TEST_F(CountedDrawing, ChangesBetweenMotionsAreShownAtTheNextMotion) {
         std::function<void()> run;
     };
     const std::vector<Step> steps = {
-        {"fill style", [&] { ui.command(1080); }},
-        {"pen style", [&] { ui.command(1064); }},
-        {"pen width", [&] { ui.setSpin(1050, 4); }},
+        {"fill style", [&] { ui.command(ID_MNU_FILLCROSSHATCH_1080); }},
+        {"pen style", [&] { ui.command(ID_MNU_DASH_1064); }},
+        {"pen width", [&] { ui.setSpin(ID_PENWIDTH_1050, 4); }},
         {"resize",
          [&] {
              ui->SetClientSize(500, 380);
              FrameDriver::pump();
          }},
         {"anchors hidden", [&] { ui.toggleEditMode(); }},
-        {"back", [&] { ui.command(1036); }},
-        {"undo", [&] { ui.command(1038); }},
+        {"back", [&] { ui.command(ID_TOOL_BACK_1036); }},
+        {"undo", [&] { ui.command(ID_TOOL_UNDO_1038); }},
     };
     int dx = 30;
     for (const Step& step : steps) {
@@ -659,9 +660,9 @@ TEST(DisplayScale, AChangeWhileRunningDrawsTheCanvasAtTheNewScaleAtOnce) {
     FrameDriver ui;
     ui->SetClientSize(420, 300);
     ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(420, 300); }));
-    ui.command(1043);
+    ui.command(ID_TOOL_RECTANGLE_1043);
     ui.drag({{30, 40}, {31, 41}, {200, 170}});
-    ui.command(1045);
+    ui.command(ID_TOOL_PEN_1045);
     ui.drag({{100, 250}, {150, 60}, {220, 240}, {300, 50}, {380, 260}});
     ASSERT_EQ(ui->paintspace->GetContentScaleFactor(), 2.0);
     for (int scale : {1, 2}) {
@@ -687,10 +688,10 @@ TEST(WindowSize, GrowingPaintsTheNewStripsAndShrinkingPaintsNothing) {
     FrameDriver ui;
     ui->SetClientSize(400, 300);
     ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(400, 300); }));
-    ui.command(1043);
+    ui.command(ID_TOOL_RECTANGLE_1043);
     // A rectangle that runs past the canvas's right and bottom edges.
     ui.drag({{250, 180}, {251, 181}, {600, 480}});
-    ui.command(1040);
+    ui.command(ID_TOOL_LINE_1040);
     ui.drag({{20, 20}, {21, 21}, {380, 40}});
     const PictureCache::Counters before = ui->pictureCache().counters();
     ui->SetClientSize(560, 420);

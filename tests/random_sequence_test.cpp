@@ -43,12 +43,12 @@
 
 #include "about/About1Frm.h"
 #include "frame/DrawingArea.h"
-#include "support/Commands.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/ModalAnswers.h"
-#include "support/Scratch.h"
-#include "support/StderrWatch.h"
+#include "tests/support/Commands.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/Scratch.h"
+#include "tests/support/StderrWatch.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/common_interface_defs.h>

@@ -10,12 +10,12 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
-#include "support/BmpReader.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/Processes.h"
-#include "support/Scratch.h"
-#include "support/Screen.h"
+#include "tests/support/BmpReader.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Scratch.h"
+#include "tests/support/Screen.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 
 #include "frame/Saving.h"
 #include "shapes/ShapeFactory.h"
-#include "support/BmpReader.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/ModalAnswers.h"
-#include "support/Processes.h"
-#include "support/Scratch.h"
+#include "tests/support/BmpReader.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 

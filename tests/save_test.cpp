@@ -13,11 +13,11 @@
 #include <wx/statusbr.h>
 
 #include "frame/Saving.h"
-#include "support/BmpReader.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/ModalAnswers.h"
-#include "support/Scratch.h"
+#include "tests/support/BmpReader.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 

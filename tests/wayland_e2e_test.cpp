@@ -35,12 +35,12 @@
 
 #include "about/About1Frm.h"
 #include "frame/DrawingArea.h"
-#include "support/BmpReader.h"
-#include "support/ExpectedPixels.h"
-#include "support/FrameDriver.h"
-#include "support/Processes.h"
-#include "support/Scratch.h"
-#include "support/Screen.h"
+#include "tests/support/BmpReader.h"
+#include "tests/support/ExpectedPixels.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Scratch.h"
+#include "tests/support/Screen.h"
 
 namespace {
 
@@ -870,7 +870,7 @@ void expectEveryToolbarItemShown(const wxImage& bar, const Layout& layout) {
     }
     EXPECT_EQ(items, 17);
 
-    const wxRect round = layout.byId.at(1061), pen = layout.byId.at(1050);
+    const wxRect round = layout.byId.at(ID_ROUNDSPIN_1061), pen = layout.byId.at(ID_PENWIDTH_1050);
     ASSERT_EQ(round.GetSize(), pen.GetSize());
     const auto plusButton = [&](const wxRect& spin) {
         return bar.GetSubImage(wxRect(spin.GetRight() - 14, spin.y + 4, 12, spin.height - 8));
@@ -896,16 +896,16 @@ TEST_F(Session, TheWindowIs800By600AndShowsEveryToolbarItem) {
 TEST_F(Session, DrawsARectangleAndACircleAndEditsThemByTheirAnchors) {
     if (ranInParent)
         return;
-    clickTool(1043);
+    clickTool(ID_TOOL_RECTANGLE_1043);
     drag(rectangleDrag);
     EXPECT_TRUE(canvasShows(rectangleShown));
 
-    clickTool(1044);
+    clickTool(ID_TOOL_CIRCLE_1044);
     drag(circleDrag);
     EXPECT_TRUE(canvasShows(both(rectangleShown, circleShown)));
 
     // Edit mode: each shape shows its three anchors.
-    clickTool(1047);
+    clickTool(ID_WXTOGGLEBUTTON1_1047);
     EXPECT_TRUE(canvasShows({{{60, 120}, anchorGreen},
                              {{160, 170}, anchorGreen},
                              {{260, 220}, anchorGreen},
@@ -928,7 +928,7 @@ TEST_F(Session, DrawsARectangleAndACircleAndEditsThemByTheirAnchors) {
 TEST_F(Session, ThePictureSurvivesACoveringWindowAndAResize) {
     if (ranInParent)
         return;
-    clickTool(1043);
+    clickTool(ID_TOOL_RECTANGLE_1043);
     drag(rectangleDrag);
     ASSERT_TRUE(canvasShows(rectangleShown));
 
@@ -960,7 +960,7 @@ TEST_F(Session, ThePictureSurvivesACoveringWindowAndAResize) {
 TEST_F(Session, AColourChosenInTheDialogFillsTheNextShape) {
     if (ranInParent)
         return;
-    clickTool(1053);
+    clickTool(ID_TOOL_BACKGROUND_1053);
     std::optional<View> dialog;
     ASSERT_TRUE(waitFor([&] {
         for (const View& v : views())
@@ -999,12 +999,12 @@ TEST_F(Session, AColourChosenInTheDialogFillsTheNextShape) {
     ASSERT_TRUE(closed) << "the dialog stayed open";
 
     // The swatch beside the tool shows the colour, and the next shape is filled with it.
-    const wxRect bgcol = layout.byId.at(1051);
+    const wxRect bgcol = layout.byId.at(ID_BGCOL_1051);
     EXPECT_TRUE(waitFor([&] {
         const wxImage on = screenshot(wxRect(onScreen(bgcol.GetPosition()), bgcol.GetSize()));
         return on.IsOk() && pixelAt(on, bgcol.width / 2, bgcol.height / 2) == chosen;
     })) << "the swatch did not take the colour";
-    clickTool(1043);
+    clickTool(ID_TOOL_RECTANGLE_1043);
     drag(rectangleDrag);
     EXPECT_TRUE(canvasShows({{{160, 170}, chosen},
                              {{100, 150}, chosen},
@@ -1015,9 +1015,9 @@ TEST_F(Session, AColourChosenInTheDialogFillsTheNextShape) {
 TEST_F(Session, FileSaveWritesWhatTheCanvasShows) {
     if (ranInParent)
         return;
-    clickTool(1043);
+    clickTool(ID_TOOL_RECTANGLE_1043);
     drag(rectangleDrag);
-    clickTool(1044);
+    clickTool(ID_TOOL_CIRCLE_1044);
     drag(circleDrag);
     ASSERT_TRUE(canvasShows(both(rectangleShown, circleShown)));
 
@@ -1072,7 +1072,7 @@ TEST_F(Session, AboutOpensAndItsButtonClosesIt) {
 TEST_F(Session, ClosingTheWindowEndsTheProgram) {
     if (ranInParent)
         return;
-    clickTool(1043);
+    clickTool(ID_TOOL_RECTANGLE_1043);
     drag(rectangleDrag);
     // As the title bar's close button does: the compositor asks the window to close.
     swaymsg({"[pid=" + number(program->process.id()) + "]", "kill"});

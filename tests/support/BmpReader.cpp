@@ -1,4 +1,4 @@
-#include "support/BmpReader.h"
+#include "tests/support/BmpReader.h"
 
 #include <cstdint>
 #include <fstream>

@@ -1,9 +1,13 @@
 // Command ids the tests send in bulk.
 #pragma once
 
+#include "frame/CommandIds.h"
+
 // One tool command for each kind of shape: line, rectangle, circle, pen
 // (polyline), round rectangle, ellipse.
-inline const int drawingTools[] = {1040, 1043, 1044, 1045, 1042, 1072};
+inline const int drawingTools[] = {ID_TOOL_LINE_1040,           ID_TOOL_RECTANGLE_1043,
+                                   ID_TOOL_CIRCLE_1044,         ID_TOOL_PEN_1045,
+                                   ID_TOOL_ROUNDRECTANGLE_1042, ID_MNU_ELLIPSA_1072};
 
 // The pen and fill style commands (menu ids) and the style code each one
 // stores on the selected shape.
@@ -14,8 +18,20 @@ struct StyleCommand {
 };
 
 inline const StyleCommand styleCommands[] = {
-    {1013, true, 100},  {1062, true, 106},  {1063, true, 101},  {1064, true, 102},
-    {1065, true, 104},  {1066, true, 104},  {1067, true, 110},  {1068, true, 114},
-    {1069, true, 115},  {1070, true, 116},  {1077, false, 100}, {1078, false, 106},
-    {1079, false, 110}, {1080, false, 114}, {1081, false, 115}, {1082, false, 116},
+    {ID_MNU_SOLID_1013, true, 100},
+    {ID_MNU_DOT_1062, true, 106},
+    {ID_MNU_SHORTDASH_1063, true, 101},
+    {ID_MNU_DASH_1064, true, 102},
+    {ID_MNU_LONGDASH_1065, true, 104},
+    {ID_MNU_DOTDASH_1066, true, 104},
+    {ID_MNU_STIPPLE_1067, true, 110},
+    {ID_MNU_CROSSHATCH_1068, true, 114},
+    {ID_MNU_HORIZONTALHATCH_1069, true, 115},
+    {ID_MNU_VERTICALHATCH_1070, true, 116},
+    {ID_MNU_FILLSOLID_1077, false, 100},
+    {ID_MNU_FILLTRANSPARENT_1078, false, 106},
+    {ID_MNU_FILLSTIPPLE_1079, false, 110},
+    {ID_MNU_FILLCROSSHATCH_1080, false, 114},
+    {ID_MNU_FILLHORIZONTALHATCH_1081, false, 115},
+    {ID_MNU_FILLVERTICALHATCH_1082, false, 116},
 };

@@ -1,6 +1,6 @@
-#include "support/ExpectedPixels.h"
+#include "tests/support/ExpectedPixels.h"
 
-#include "support/FrameDriver.h"
+#include "tests/support/FrameDriver.h"
 
 void PrintTo(const wxColour& colour, std::ostream* os) {
     if (!colour.IsOk()) {

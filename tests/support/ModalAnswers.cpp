@@ -1,4 +1,4 @@
-#include "support/ModalAnswers.h"
+#include "tests/support/ModalAnswers.h"
 
 #include <gtest/gtest.h>
 #include <wx/colordlg.h>

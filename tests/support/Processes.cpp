@@ -1,4 +1,4 @@
-#include "support/Processes.h"
+#include "tests/support/Processes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "support/Screen.h"
+#include "tests/support/Screen.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <wx/utils.h>
 
 #include "frame/DrawingArea.h"
-#include "support/Processes.h"
+#include "tests/support/Processes.h"
 
 // Last: Xlib's macros (None, Bool, Status) would spoil the names in the others.
 #include <gdk/gdkx.h>

@@ -6,7 +6,7 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
-#include "support/FrameDriver.h"
+#include "tests/support/FrameDriver.h"
 
 // Processes window-system work until ok() holds; false if it still does not
 // hold after timeoutMs.

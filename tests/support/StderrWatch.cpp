@@ -1,4 +1,4 @@
-#include "support/StderrWatch.h"
+#include "tests/support/StderrWatch.h"
 
 #include <csignal>
 #include <cstdio>
