@@ -1140,7 +1140,7 @@ private:
             return std::string();
         wxWeakRef<wxWindow> about = abouts[gen.between(0, openAbouts() - 1)];
         if (e.viaButton) {
-            wxCommandEvent click(wxEVT_BUTTON, 1001);
+            wxCommandEvent click(wxEVT_BUTTON, ID_WXBUTTON1_1001);
             click.SetEventObject(static_cast<AboutFrm*>(about.get())->WxButton1);
             about->GetEventHandler()->ProcessEvent(click);
         } else {
