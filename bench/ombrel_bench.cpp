@@ -42,7 +42,6 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/init.h>
-#include <wx/spinctrl.h>
 #include <wx/tglbtn.h>
 
 #include "frame/DrawingArea.h"
@@ -150,6 +149,14 @@ void motion(int x, int y, bool held) {
     settle();
 }
 
+// The edit toggle's command alone: the driver's toggleEditMode also flips the
+// button on screen, which is not the cost measured here.
+void toggleEditMode() {
+    wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, ID_WXTOGGLEBUTTON1_1047);
+    toggle.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(toggle);
+}
+
 // An empty drawing with the line tool and the anchors hidden, then the
 // scene's shapes put straight into the store, in order.
 void loadScene(const std::vector<SceneShape>& scene, const SceneShape* middle = nullptr) {
@@ -233,9 +240,7 @@ void draw_step(benchmark::State& state) {
 void editScene(int n, bool hatched = false) {
     const SceneShape middle = draggedShape();
     loadScene(sceneOf(n, hatched), &middle);
-    wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, ID_WXTOGGLEBUTTON1_1047);
-    toggle.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(toggle);
+    toggleEditMode();
 }
 
 int middleIndex(int n) {
@@ -344,12 +349,7 @@ void sceneEndingInRectangle(int n) {
 }
 
 void spin(int id, int value) {
-    wxSpinCtrl* control = id == ID_PENWIDTH_1050 ? frame->penWidth : frame->RoundSpin;
-    control->SetValue(value);
-    wxSpinEvent event(wxEVT_SPINCTRL, id);
-    event.SetEventObject(control);
-    event.SetPosition(value);
-    frame->GetEventHandler()->ProcessEvent(event);
+    ui->setSpin(id, value);
     settle();
 }
 
@@ -387,9 +387,7 @@ void undo(benchmark::State& state) {
 void edit_toggle(benchmark::State& state) {
     editScene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, ID_WXTOGGLEBUTTON1_1047);
-        toggle.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(toggle);
+        toggleEditMode();
         settle();
     }
 }

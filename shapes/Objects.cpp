@@ -262,15 +262,12 @@ wxRect Object::box() const {
 }
 
 void Line::paint(wxMemoryDC& dc, int select) {
-    bool selected = false;
-    if (auto direct = directPainting(dc)) {
-        direct->line(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y);
-    } else {
-        setPaint(dc);
-        selected = true;
-        dc.DrawLine(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y);
-    }
-    finishPaint(dc, select, selected);
+    paintEitherWay(
+        dc, select,
+        [&](DirectPainting& direct) {
+            direct.line(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y);
+        },
+        [&] { dc.DrawLine(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y); });
 }
 
 wxRect Line::paintedBounds() const {
@@ -288,15 +285,9 @@ void Line::writeSvg(SvgDrawing& svg) const {
 }
 
 void Rect::paint(wxMemoryDC& dc, int select) {
-    bool selected = false;
-    if (auto direct = directPainting(dc)) {
-        direct->rectangle(box());
-    } else {
-        setPaint(dc);
-        selected = true;
-        dc.DrawRectangle(box());
-    }
-    finishPaint(dc, select, selected);
+    paintEitherWay(
+        dc, select, [&](DirectPainting& direct) { direct.rectangle(box()); },
+        [&] { dc.DrawRectangle(box()); });
 }
 
 wxRect Rect::paintedBounds() const {
@@ -324,15 +315,10 @@ void Rect::writeSvg(SvgDrawing& svg) const {
 }
 
 void RRect::paint(wxMemoryDC& dc, int select) {
-    bool selected = false;
-    if (auto direct = directPainting(dc)) {
-        direct->roundedRectangle(box(), static_cast<double>(r));
-    } else {
-        setPaint(dc);
-        selected = true;
-        dc.DrawRoundedRectangle(box(), static_cast<double>(r));
-    }
-    finishPaint(dc, select, selected);
+    paintEitherWay(
+        dc, select,
+        [&](DirectPainting& direct) { direct.roundedRectangle(box(), static_cast<double>(r)); },
+        [&] { dc.DrawRoundedRectangle(box(), static_cast<double>(r)); });
 }
 
 // Corners rounder than the box is wide swing out of the box, up to about the
@@ -363,15 +349,9 @@ void RRect::writeSvg(SvgDrawing& svg) const {
 
 void Ellip::paint(wxMemoryDC& dc, int select) {
     const wxRect b = box();
-    bool selected = false;
-    if (auto direct = directPainting(dc)) {
-        direct->ellipse(b.x, b.y, b.width, b.height);
-    } else {
-        setPaint(dc);
-        selected = true;
-        dc.DrawEllipse(b);
-    }
-    finishPaint(dc, select, selected);
+    paintEitherWay(
+        dc, select, [&](DirectPainting& direct) { direct.ellipse(b.x, b.y, b.width, b.height); },
+        [&] { dc.DrawEllipse(b); });
 }
 
 wxRect Ellip::paintedBounds() const {
@@ -397,16 +377,13 @@ int Circle::radiusFromPoints() const {
 
 void Circle::paint(wxMemoryDC& dc, int select) {
     radius = radiusFromPoints();
-    bool selected = false;
-    if (auto direct = directPainting(dc)) {
-        // As the toolkit draws a circle: the ellipse in its square.
-        direct->ellipse(startPoint.x - radius, startPoint.y - radius, 2 * radius, 2 * radius);
-    } else {
-        setPaint(dc);
-        selected = true;
-        dc.DrawCircle(startPoint.x, startPoint.y, radius);
-    }
-    finishPaint(dc, select, selected);
+    paintEitherWay(
+        dc, select,
+        [&](DirectPainting& direct) {
+            // As the toolkit draws a circle: the ellipse in its square.
+            direct.ellipse(startPoint.x - radius, startPoint.y - radius, 2 * radius, 2 * radius);
+        },
+        [&] { dc.DrawCircle(startPoint.x, startPoint.y, radius); });
 }
 
 wxRect Circle::paintedBounds() const {

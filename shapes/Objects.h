@@ -115,6 +115,21 @@ protected:
     // The anchors, then the shape's own pen and brush left selected in the
     // device context unless they still are.
     void finishPaint(wxMemoryDC& dc, int select, bool ownPaintSelected);
+    // Paints with `straight` onto cairo where it can, else with `toolkit`
+    // through the device context and the shape's own pen and brush; then the
+    // anchors.
+    template <typename Straight, typename Toolkit>
+    void paintEitherWay(wxMemoryDC& dc, int select, Straight straight, Toolkit toolkit) {
+        bool selected = false;
+        if (auto direct = directPainting(dc)) {
+            straight(*direct);
+        } else {
+            setPaint(dc);
+            selected = true;
+            toolkit();
+        }
+        finishPaint(dc, select, selected);
+    }
 };
 
 // Clears the device context to white and paints the shapes over it in order,
