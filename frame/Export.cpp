@@ -34,12 +34,19 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
 
 // The name's extension decides the format; anything else is a BMP.
 bool OmbrelFrm::savePicture(wxSize size, const wxString& path) const {
-    const PictureFormat format = formatForPath(path);
+    std::vector<unsigned char> bytes;
+    const bool encoded = pictureBytes(formatForPath(path), size, bytes);
+    return writeEncodedPicture(encoded, bytes, path);
+}
+
+bool OmbrelFrm::pictureBytes(PictureFormat format, wxSize size,
+                             std::vector<unsigned char>& bytes) const {
     if (format == PictureFormat::Svg) {
         const std::string svg = drawingAsSvg(size);
-        return writePictureFile(std::vector<unsigned char>(svg.begin(), svg.end()), path);
+        bytes.assign(svg.begin(), svg.end());
+        return true;
     }
     wxBitmap picture(size);
     renderDrawing(picture, 0);
-    return format == PictureFormat::Png ? writePngFile(picture, path) : writeBmpFile(picture, path);
+    return format == PictureFormat::Png ? encodePng(picture, bytes) : encodeBmp(picture, bytes);
 }

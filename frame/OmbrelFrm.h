@@ -9,6 +9,7 @@
 
 #include "frame/CommandIds.h"
 #include "frame/PictureCache.h"
+#include "frame/Saving.h"
 #include "shapes/Objects.h"
 
 class wxFileDialog;
@@ -129,6 +130,9 @@ public:
     void SaveBtnClick(wxCommandEvent& event);
     // Writes the drawing at `size` to path, in the format its extension names.
     bool savePicture(wxSize size, const wxString& path) const;
+    // The drawing at `size` encoded as a file of that format holds it, without
+    // anchors; false when it could not be encoded.
+    bool pictureBytes(PictureFormat format, wxSize size, std::vector<unsigned char>& bytes) const;
     void ShowAbout(wxCommandEvent& event);
 
     // The shape the attribute commands act on, or null when none is selected.

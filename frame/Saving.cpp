@@ -64,6 +64,8 @@ bool encodeImage(const wxImage& image, wxBitmapType type, std::vector<unsigned c
     return true;
 }
 
+} // namespace
+
 bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
     if (!encodeImage(picture.ConvertToImage(), wxBITMAP_TYPE_BMP, bytes))
         return false;
@@ -82,6 +84,8 @@ bool encodePng(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
     image.SetOption(wxIMAGE_OPTION_PNG_BITDEPTH, 8);
     return encodeImage(image, wxBITMAP_TYPE_PNG, bytes);
 }
+
+namespace {
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -249,14 +253,12 @@ PictureFormat formatForPath(const wxString& path) {
     return PictureFormat::Bmp;
 }
 
-namespace {
-
 // The file the chosen path leads to (through symbolic links) is replaced in
 // one step where its folder allows a temporary file beside it, else written
 // in place; a file the process may not write is left alone. Success is only
 // reported once the file is on disk. A picture that could not be encoded is
 // reported the same way.
-bool writeEncoded(bool encoded, const std::vector<unsigned char>& bytes, const wxString& path) {
+bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes, const wxString& path) {
     Target target;
     int error = encoded ? 0 : ENOMEM;
     if (!error)
@@ -271,22 +273,20 @@ bool writeEncoded(bool encoded, const std::vector<unsigned char>& bytes, const w
     return true;
 }
 
-} // namespace
-
 bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path) {
-    return writeEncoded(true, bytes, path);
+    return writeEncodedPicture(true, bytes, path);
 }
 
 bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
     const bool encoded = encodeBmp(picture, bytes);
-    return writeEncoded(encoded, bytes, path);
+    return writeEncodedPicture(encoded, bytes, path);
 }
 
 bool writePngFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
     const bool encoded = encodePng(picture, bytes);
-    return writeEncoded(encoded, bytes, path);
+    return writeEncodedPicture(encoded, bytes, path);
 }
 
 namespace {

@@ -19,6 +19,16 @@ inline const char* const pictureWildcard =
 // Makes the dialog give the typed name the extension of the format chosen in it.
 void followFormatChoice(wxFileDialog* dialog);
 
+// The picture encoded as a BMP (row padding cleared) or a lossless 24-bit PNG
+// file holds it; false when it could not be encoded.
+bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes);
+bool encodePng(const wxBitmap& picture, std::vector<unsigned char>& bytes);
+
+// Writes the encoded picture to path, as writeBmpFile does; when `encoded` is
+// false the picture could not be encoded, and that failure is reported alike.
+bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
+                         const wxString& path);
+
 // Writes already encoded picture bytes to path, as writeBmpFile does.
 bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path);
 
