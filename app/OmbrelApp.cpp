@@ -1,16 +1,92 @@
 #include "app/OmbrelApp.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "frame/OmbrelFrm.h"
 
 // In a release build (NDEBUG) this also switches the toolkit's assertion
 // checks off, so a user never sees an assertion dialog.
 wxIMPLEMENT_APP(OmbrelFrmApp);
 
+namespace {
+
+const char* const usage = "Usage: ombrel [FILE]\n"
+                          "Draw shapes; with FILE, open the drawing in that PNG or SVG picture,\n"
+                          "saved by Ombrel, at start.\n"
+                          "\n"
+                          "  -h, --help  show this help and exit\n";
+
+// What the command line asks for: a window, with or without a file to
+// open in it, or only help, or it is wrong.
+struct CommandLine {
+    enum class Ask { Window, Help, Mistake } ask = Ask::Window;
+    bool openFile = false;
+    wxString file;
+    wxString mistake;
+};
+
+CommandLine readCommandLine(const std::vector<wxString>& args) {
+    CommandLine line;
+    std::vector<wxString> files;
+    bool optionsEnded = false;
+    for (const wxString& arg : args) {
+        if (!optionsEnded && (arg == "-h" || arg == "--help")) {
+            line.ask = CommandLine::Ask::Help;
+            return line;
+        }
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.length() > 1 && arg[0] == '-') {
+            line.ask = CommandLine::Ask::Mistake;
+            line.mistake = "unknown option '" + arg + "'";
+            return line;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() > 1) {
+        line.ask = CommandLine::Ask::Mistake;
+        line.mistake = "only one file can be opened at a time";
+    } else if (files.size() == 1) {
+        line.openFile = true;
+        line.file = files[0];
+    }
+    return line;
+}
+
+} // namespace
+
 bool OmbrelFrmApp::OnInit() {
+    std::vector<wxString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    const CommandLine line = readCommandLine(args);
+    if (line.ask == CommandLine::Ask::Help) {
+        std::fputs(usage, stdout);
+        earlyExit = 0;
+        return true;
+    }
+    if (line.ask == CommandLine::Ask::Mistake) {
+        std::fprintf(stderr, "ombrel: %s\n%s", line.mistake.utf8_str().data(), usage);
+        earlyExit = 2;
+        return true;
+    }
+
     const wxString title = "Ombrel";
     OmbrelFrm* frame = new OmbrelFrm(nullptr, ID_OMBRELFRM, title, wxDefaultPosition, wxDefaultSize,
                                      ombrelWindowStyle);
     SetTopWindow(frame);
     frame->Show(true);
+    // A file that gives no drawing leaves the window empty; the toolkit shows
+    // the message once the program runs.
+    if (line.openFile)
+        frame->openDrawing(line.file);
     return true;
+}
+
+int OmbrelFrmApp::OnRun() {
+    if (earlyExit >= 0)
+        return earlyExit;
+    return wxApp::OnRun();
 }

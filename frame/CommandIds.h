@@ -12,6 +12,7 @@ enum CommandId : int {
 
     // File menu and its tools.
     ID_MNU_NEW_1006 = 1006,
+    ID_MNU_OPEN_1086 = 1086,
     ID_MNU_SAVE_1007 = 1007,
     ID_MNU_EXIT_1008 = 1008,
     ID_TOOL_NEW_1029 = 1029,

@@ -14,6 +14,7 @@
 
 #include "accessibility/Accessibility.h"
 #include "frame/DrawingArea.h"
+#include "frame/Open.h"
 #include "frame/Saving.h"
 #include "frame/StatusLine.h"
 #include "platform/WindowPlacement.h"
@@ -127,6 +128,8 @@ void OmbrelFrm::CreateGUIControls() {
     svDialog = new wxFileDialog(this, "Choose a file", "", "untitled.bmp", pictureWildcard,
                                 wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     followFormatChoice(svDialog);
+    opDialog = new wxFileDialog(this, "Open a drawing", "", "", drawingWildcard,
+                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
     SetStatusBar(SB);
     WxToolBar1->SetToolBitmapSize(wxSize(22, 22));
@@ -147,6 +150,7 @@ void OmbrelFrm::CreateGUIControls() {
     // Only now is there a store for the canvas to follow.
     paintspace->Bind(wxEVT_SIZE, &OmbrelFrm::canvasResized, this);
     watchScaleFactor();
+    acceptDroppedFiles();
 
     nameControls();
 }
@@ -207,6 +211,7 @@ void OmbrelFrm::createToolBar() {
 void OmbrelFrm::createMenuBar() {
     WxMenuBar1 = new wxMenuBar();
     WxMenuBar1->Append(makeMenu({{ID_MNU_NEW_1006, "New", Icon::NewDocument},
+                                 {ID_MNU_OPEN_1086, "Open", Icon::OpenFolder},
                                  {ID_MNU_SAVE_1007, "Save", Icon::Save},
                                  {ID_MNU_EXIT_1008, "Exit", Icon::Close}}),
                        "File");

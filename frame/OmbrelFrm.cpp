@@ -23,6 +23,7 @@ wxBEGIN_EVENT_TABLE(OmbrelFrm, wxFrame)
     EVT_DPI_CHANGED(OmbrelFrm::displayScaleChanged)
     EVT_MENU(ID_MNU_NEW_1006, OmbrelFrm::WxToolButton1Click)
     EVT_MENU(ID_TOOL_NEW_1029, OmbrelFrm::WxToolButton1Click)
+    EVT_MENU(ID_MNU_OPEN_1086, OmbrelFrm::OpenBtnClick)
     EVT_MENU(ID_MNU_SAVE_1007, OmbrelFrm::SaveBtnClick)
     EVT_MENU(ID_TOOL_SAVE_1030, OmbrelFrm::SaveBtnClick)
     EVT_MENU(ID_MNU_EXIT_1008, OmbrelFrm::CloseBtnClick)
@@ -78,6 +79,7 @@ OmbrelFrm::~OmbrelFrm() {
     releaseStore();
     // The dialogs are ours; gone with the window, they cannot keep the program alive.
     delete svDialog;
+    delete opDialog;
     delete dgFgcol;
     delete dgBgcol;
 }

@@ -46,6 +46,8 @@ public:
     ~OmbrelFrm() override;
 
     wxFileDialog* svDialog;
+    // The open dialog, made once and kept, so it opens where the last open happened.
+    wxFileDialog* opDialog;
     wxMenuBar* WxMenuBar1;
     wxColourDialog* dgBgcol;
     wxColourDialog* dgFgcol;
@@ -82,6 +84,9 @@ public:
     // Adds the shape at the end of the drawing; the store owns it from here.
     void appendShape(Object* shape);
     void delBack();
+    // Empties the drawing and the step-back stack; a shape being drawn or
+    // dragged ends first. New and Open start from here.
+    void clearDrawing();
     void setEditButtons();
     void WxToolButton4Click1(wxCommandEvent& event);
     void WxToolButton3Click(wxCommandEvent& event);
@@ -135,6 +140,13 @@ public:
     bool pictureBytes(PictureFormat format, wxSize size, std::vector<unsigned char>& bytes) const;
     void ShowAbout(wxCommandEvent& event);
 
+    // Open: the drawing in a PNG or SVG file Ombrel saved replaces this one.
+    void OpenBtnClick(wxCommandEvent& event);
+    // Opens the drawing at path, as given (the menu, the command line and a
+    // drop come here). A file that gives no drawing logs one error naming it
+    // and changes nothing; false then.
+    bool openDrawing(const wxString& path);
+
     // The shape the attribute commands act on, or null when none is selected.
     Object* selectedShape() const;
 
@@ -177,6 +189,11 @@ private:
     void shapeChanged(int n, const wxRect& was);
     void canvasResized(wxSizeEvent& event);
     void watchScaleFactor();
+    // Files dropped on the window are opened.
+    void acceptDroppedFiles();
+    // The window grows, within the screen's work area, so that a canvas of
+    // this size shows whole; it never shrinks.
+    void growToShow(wxSize canvas);
     void displayScaleChanged(wxDPIChangedEvent& event);
 
     wxDECLARE_EVENT_TABLE();

@@ -90,15 +90,22 @@ void OmbrelFrm::WxToolButton3Click(wxCommandEvent&) {
     setEditButtons();
 }
 
-// New: an empty drawing and an empty stack.
-void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
+void OmbrelFrm::clearDrawing() {
+    endDrawing();
+    // An anchor being dragged lets go too, so no later motion acts on a
+    // destroyed shape.
+    pictures.dragEnded();
     for (int i = 0; i <= itemsCount; ++i)
         delete arrObj[i];
     delBack();
     itemsCount = -1;
     selObj = -1;
     lastSelObj = -1;
-    endDrawing();
+}
+
+// New: an empty drawing and an empty stack.
+void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
+    clearDrawing();
     pictures.everythingChanged(scene());
     paint(true);
     setEditButtons();

@@ -12,6 +12,8 @@ const char* iconSvg(Icon icon) {
     switch (icon) {
     case Icon::NewDocument:
         return kSvgNewDocument;
+    case Icon::OpenFolder:
+        return kSvgOpenFolder;
     case Icon::Save:
         return kSvgSave;
     case Icon::Close:

@@ -5,6 +5,7 @@
 
 enum class Icon {
     NewDocument,
+    OpenFolder,
     Save,
     Close,
     Back,

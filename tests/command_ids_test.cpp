@@ -23,6 +23,7 @@ struct Named {
 const Named mainWindowIds[] = {
     NAMED(ID_OMBRELFRM, 1),
     NAMED(ID_MNU_NEW_1006, 1006),
+    NAMED(ID_MNU_OPEN_1086, 1086),
     NAMED(ID_MNU_SAVE_1007, 1007),
     NAMED(ID_MNU_EXIT_1008, 1008),
     NAMED(ID_TOOL_NEW_1029, 1029),

@@ -36,6 +36,7 @@ const std::vector<MenuSpec>& expectedMenus() {
     static const std::vector<MenuSpec> menus = {
         {"File",
          {{ID_MNU_NEW_1006, "New", true, {}},
+          {ID_MNU_OPEN_1086, "Open", true, {}},
           {ID_MNU_SAVE_1007, "Save", true, {}},
           {ID_MNU_EXIT_1008, "Exit", true, {}}}},
         {"Edit", {{ID_MNU_BACK_1084, "Back", true, {}}, {ID_MNU_UNDO_1085, "Undo", true, {}}}},
@@ -157,14 +158,21 @@ TEST(MenuBar, ItemsShowTheirToolsPictures) {
         EXPECT_TRUE(samePicture(pictureOf(item->GetBitmapBundle()),
                                 pictureOf(tool->GetNormalBitmapBundle())));
     }
-    // The ellipse has a picture of its own and no tool.
-    wxMenuItem* ellipse = ui->WxMenuBar1->FindItem(ID_MNU_ELLIPSA_1072);
-    ASSERT_NE(ellipse, nullptr);
-    EXPECT_EQ(ellipse->GetBitmapBundle().GetDefaultSize(), wxSize(22, 22));
-    EXPECT_FALSE(
-        samePicture(pictureOf(ellipse->GetBitmapBundle()),
-                    pictureOf(ui->WxMenuBar1->FindItem(ID_MNU_CIRCLE_1018)->GetBitmapBundle())));
-    EXPECT_EQ(ui->WxToolBar1->FindById(ID_MNU_ELLIPSA_1072), nullptr);
+    // The ellipse and Open have pictures of their own and no tool.
+    const std::pair<int, int> menuOnlyAndLookalike[] = {
+        {ID_MNU_ELLIPSA_1072, ID_MNU_CIRCLE_1018},
+        {ID_MNU_OPEN_1086, ID_MNU_NEW_1006},
+        {ID_MNU_OPEN_1086, ID_MNU_SAVE_1007},
+    };
+    for (const auto& [menuId, otherId] : menuOnlyAndLookalike) {
+        SCOPED_TRACE(menuId);
+        wxMenuItem* item = ui->WxMenuBar1->FindItem(menuId);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetBitmapBundle().GetDefaultSize(), wxSize(22, 22));
+        EXPECT_FALSE(samePicture(pictureOf(item->GetBitmapBundle()),
+                                 pictureOf(ui->WxMenuBar1->FindItem(otherId)->GetBitmapBundle())));
+        EXPECT_EQ(ui->WxToolBar1->FindById(menuId), nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -207,6 +215,7 @@ struct Observed {
 enum class Effect {
     ChooseTool,
     NewDrawing,
+    Open,
     Save,
     StepBack,
     StepForward,
@@ -238,6 +247,7 @@ void PrintTo(const Route& r, std::ostream* os) {
 const Route routes[] = {
     {ID_MNU_NEW_1006, Source::Menu, Effect::NewDrawing, 0, nullptr},
     {ID_TOOL_NEW_1029, Source::Tool, Effect::NewDrawing, 0, nullptr},
+    {ID_MNU_OPEN_1086, Source::Menu, Effect::Open, 0, nullptr},
     {ID_MNU_SAVE_1007, Source::Menu, Effect::Save, 0, nullptr},
     {ID_TOOL_SAVE_1030, Source::Tool, Effect::Save, 0, nullptr},
     {ID_MNU_BACK_1084, Source::Menu, Effect::StepBack, 0, nullptr},
@@ -413,6 +423,10 @@ TEST(Routing, EveryIdentifierReachesItsHandler) {
             expected.backCount = 0;
             expected.repainted = true;
             expected.style = expected.bgstyle = expected.width = expected.r = -1;
+            break;
+        case Effect::Open:
+            // The dialog is cancelled: nothing else changes.
+            expected.fileDialogs += 1;
             break;
         case Effect::Save:
             expected.fileDialogs += 1;

@@ -1021,7 +1021,7 @@ TEST_F(Session, FileSaveWritesWhatTheCanvasShows) {
     drag(circleDrag);
     ASSERT_TRUE(canvasShows(both(rectangleShown, circleShown)));
 
-    chooseFromMenu(layout.fileMenu, 2, 3); // New, Save, Exit
+    chooseFromMenu(layout.fileMenu, 3, 4); // New, Open, Save, Exit
     ASSERT_FALSE(HasFatalFailure());
     const bool opened = waitForView(program->process.id(), "Choose a file").has_value();
     keepScreen("save-dialog");
