@@ -43,7 +43,10 @@ wxSize grownClientSize(wxSize client, wxSize canvas, wxSize room) {
 void OmbrelFrm::OpenBtnClick(wxCommandEvent&) {
     if (opDialog->ShowModal() != wxID_OK)
         return;
-    openDrawing(opDialog->GetPath());
+    // The dialog gives no path when nothing was chosen.
+    const wxString path = opDialog->GetPath();
+    if (!path.empty())
+        openDrawing(path);
 }
 
 bool OmbrelFrm::openDrawing(const wxString& path) {
