@@ -6,6 +6,7 @@
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/statusbr.h>
 
@@ -45,8 +46,12 @@ void OmbrelFrm::OpenBtnClick(wxCommandEvent&) {
         return;
     // The dialog gives no path when nothing was chosen.
     const wxString path = opDialog->GetPath();
-    if (!path.empty())
-        openDrawing(path);
+    if (path.empty())
+        return;
+    // The next open starts in this file's folder. GTK stays in the folder it
+    // showed when a full path was typed into its location field.
+    opDialog->SetDirectory(wxFileName(path).GetPath());
+    openDrawing(path);
 }
 
 bool OmbrelFrm::openDrawing(const wxString& path) {
