@@ -88,7 +88,10 @@ check_install() {
     remarks=$(desktop-file-validate "$desktop" 2>&1)
     [ -z "$remarks" ] || fail "desktop-file-validate remarks on $desktop: $remarks"
     [ "$(desktop_value Name "$desktop")" = Ombrel ] || fail "desktop entry: Name is not Ombrel"
-    [ "$(desktop_value Exec "$desktop")" = ombrel ] || fail "desktop entry: Exec is not ombrel"
+    [ "$(desktop_value Exec "$desktop")" = "ombrel %f" ] || fail "desktop entry: Exec is not 'ombrel %f'"
+    # Ombrel opens only the PNG and SVG pictures it saved itself: it claims
+    # no file types, which would make it the choice for every picture.
+    [ -z "$(desktop_value MimeType "$desktop")" ] || fail "desktop entry: claims MIME types"
     [ "$(desktop_value Icon "$desktop")" = "$app_id" ] || fail "desktop entry: Icon is not $app_id"
     [ "$(desktop_value Type "$desktop")" = Application ] || fail "desktop entry: Type is not Application"
     [ "$(desktop_value Categories "$desktop")" = "Graphics;2DGraphics;VectorGraphics;" ] ||
@@ -189,7 +192,8 @@ check_deb() {
     [ ! -s "$scratch/man.log" ] || fail "man warns about ombrel.1: $(cat "$scratch/man.log")"
     local manual
     manual=$(zcat "$root/usr/share/man/man1/ombrel.1.gz" | tr -s ' \n' ' ')
-    for says in "takes no arguments" "BMP" "untitled.bmp" "screen readers"; do
+    for says in ".RI [ FILE ]" "Exec=ombrel %f" "\-\-help" "File > Open" "PNG" "SVG" "BMP" \
+        "untitled.bmp" "screen readers"; do
         [[ "$manual" == *"$says"* ]] || fail "the manual page does not mention '$says'"
     done
 

@@ -55,8 +55,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 ellipses and freehand polylines with the mouse on a white canvas. Pen
 colour, width and style, fill colour and fill style are set per shape; an
 edit mode shows anchors that reshape or move each shape; the ten most
-recent shapes can be stepped back and forward; the picture is saved as a
-BMP file.")
+recent shapes can be stepped back and forward. The picture is saved as a
+PNG, SVG or BMP file; PNG and SVG pictures also carry the drawing itself,
+which Ombrel opens again (from its File menu, its command line or a file
+dropped on its window) with every shape editable as before.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
