@@ -56,6 +56,9 @@ const StyleChoice fillStyles[] = {StyleSolid,      StyleTransparent,     StyleSt
                                   StyleCrossHatch, StyleHorizontalHatch, StyleVerticalHatch};
 
 const wxSize canvasSize(640, 480);
+// How long a window may take to settle at a new size, also when the machine
+// is busy and the program runs under the sanitizers.
+constexpr int kSettle = 30000;
 
 // ---------------------------------------------------------------------------
 // Drawings made as the user would have drawn them.
@@ -588,22 +591,29 @@ TEST(Open, TheWindowGrowsForALargerCanvasWithinTheWorkAreaAndNeverShrinks) {
     ui.command(ID_MNU_NEW_1006);
 
     openWithoutComplaint(ui, larger);
-    ASSERT_TRUE(waitForClientSize(ui, [](wxSize s) { return s == wxSize(700, 550); }))
+    ASSERT_TRUE(waitForClientSize(
+        ui, [](wxSize s) { return s == wxSize(700, 550); }, kSettle))
         << ui->GetClientSize().x << "x" << ui->GetClientSize().y;
     FrameDriver::pump();
     EXPECT_EQ(storeOf(ui), shapes);
     EXPECT_TRUE(samePixels(ui.shown(), decodePicture(larger)));
 
     openWithoutComplaint(ui, smaller);
-    EXPECT_TRUE(waitForClientSize(ui, [](wxSize s) { return s == wxSize(700, 550); }));
+    EXPECT_TRUE(waitForClientSize(
+        ui, [](wxSize s) { return s == wxSize(700, 550); }, kSettle));
     openWithoutComplaint(ui, wider);
-    EXPECT_TRUE(waitForClientSize(ui, [](wxSize s) { return s == wxSize(760, 550); }));
+    EXPECT_TRUE(waitForClientSize(
+        ui, [](wxSize s) { return s == wxSize(760, 550); }, kSettle));
 
-    // Larger than the screen: as large as its work area allows, and inside it.
+    // Larger than the screen: as large as its work area, and inside it.
     const wxRect work = wxDisplay(&ui.frame()).GetClientArea();
     openWithoutComplaint(ui, huge);
     EXPECT_TRUE(waitForClientSize(
-        ui, [&](wxSize s) { return s.x > 760 && s.y > 550 && work.Contains(ui->GetScreenRect()); }))
+        ui,
+        [&](wxSize) {
+            return ui->GetSize() == work.GetSize() && work.Contains(ui->GetScreenRect());
+        },
+        kSettle))
         << ui->GetScreenRect().x << "," << ui->GetScreenRect().y << " " << ui->GetSize().x << "x"
         << ui->GetSize().y;
     FrameDriver::pump();
