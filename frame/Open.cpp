@@ -61,8 +61,11 @@ bool OmbrelFrm::openDrawing(const wxString& path) {
         return false;
     }
     clearDrawing();
-    for (std::unique_ptr<Object>& shape : read.drawing.shapes)
-        appendShape(shape.release());
+    // Each shape is owned by the store once it holds it, and not before.
+    for (std::unique_ptr<Object>& shape : read.drawing.shapes) {
+        appendShape(shape.get());
+        shape.release();
+    }
     growToShow(read.drawing.canvas);
     pictures.everythingChanged(scene());
     paint(true);
