@@ -509,6 +509,14 @@ TEST(Open, EndsAnAnchorDragInEditModeAndStaysInEditMode) {
 // ---------------------------------------------------------------------------
 // The dialog.
 
+// The GTK chooser takes on a path only while events are processed, which on
+// a busy machine takes longer than the dialog answers allow: the dialog gets
+// the path it will be answered with beforehand.
+void choosePathEarly(wxFileDialog* dialog, const wxString& path) {
+    dialog->SetPath(path);
+    waitUntil([&] { return dialog->GetPath() == path; }, 10000);
+}
+
 TEST(OpenDialog, IsMadeOnceWithItsTitleAndFiltersAndOpensWhereTheLastOpenHappened) {
     FrameDriver ui(canvasSize);
     ModalAnswers answers;
@@ -527,6 +535,7 @@ TEST(OpenDialog, IsMadeOnceWithItsTitleAndFiltersAndOpensWhereTheLastOpenHappene
     EXPECT_EQ(ui->SB->GetStatusText(0), "before");
 
     answers.chooseFile(dir.path, "saved.svg");
+    choosePathEarly(ui->opDialog, saved.svg);
     EXPECT_TRUE(ui->ProcessCommand(ID_MNU_OPEN_1086));
     FrameDriver::pump();
     EXPECT_TRUE(showsTheOpenedDrawing(ui, saved.svg, saved.shapes, saved.picture));
@@ -815,6 +824,7 @@ TEST_P(RefusedFile, LogsOneMessageNamingItAndChangesNothing) {
             if (missing)
                 wxRemoveFile(p);
         };
+        choosePathEarly(ui->opDialog, p);
         EXPECT_TRUE(ui->ProcessCommand(ID_MNU_OPEN_1086));
         answers.afterFileChosen = nullptr;
         return false;
