@@ -128,8 +128,13 @@ std::string textOf(const png_text& chunk) {
     return chunk.text ? std::string(chunk.text, length) : std::string();
 }
 
-std::string damaged(const char* libpngSays) {
-    return std::string("the PNG picture is damaged (") + libpngSays + ")";
+// What libpng said last, and what it warned of first, which tells more
+// when it gives up on a chunk it found wrong.
+std::string damaged(const PngState& state) {
+    std::string detail = state.error;
+    if (state.warning[0] != '\0')
+        detail += std::string(": ") + state.warning;
+    return "the PNG picture is damaged (" + detail + ")";
 }
 
 } // namespace
@@ -187,13 +192,13 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
 
     int passes = 1;
     if (!readHeader(s.png, s.info, &passes)) {
-        read.problem = damaged(state.error);
+        read.problem = damaged(state);
         return read;
     }
     const png_uint_32 height = png_get_image_height(s.png, s.info);
     std::vector<unsigned char> row(png_get_rowbytes(s.png, s.info));
     if (!readRowsAndEnd(s.png, s.info, row.data(), passes, height)) {
-        read.problem = damaged(state.error);
+        read.problem = damaged(state);
         return read;
     }
 
