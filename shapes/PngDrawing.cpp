@@ -137,6 +137,24 @@ std::string damaged(const PngState& state) {
     return "the PNG picture is damaged (" + detail + ")";
 }
 
+// Whether every chunk up to the end chunk lies within the bytes. libpng
+// allocates what a chunk's length claims before it reads the chunk (past a
+// limit it only warns), so a length is checked against the bytes first.
+bool chunksFit(const unsigned char* bytes, std::size_t size) {
+    std::size_t at = 8; // after the signature
+    while (size - at >= 12) {
+        const std::size_t length = (static_cast<std::size_t>(bytes[at]) << 24) |
+                                   (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+        if (length > size - at - 12)
+            return false;
+        const bool end = std::memcmp(bytes + at + 4, "IEND", 4) == 0;
+        at += 12 + length;
+        if (end)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool looksLikePng(const unsigned char* bytes, std::size_t size) {
@@ -170,6 +188,10 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
     CarriedText read;
     if (!looksLikePng(bytes, size)) {
         read.problem = "it is not a PNG picture";
+        return read;
+    }
+    if (!chunksFit(bytes, size)) {
+        read.problem = "the PNG picture is damaged (it is cut short, or a chunk's length is wrong)";
         return read;
     }
     PngState state;

@@ -266,6 +266,13 @@ TEST(DrawingFile, DamagedPngsAreRefusedAsDamaged) {
              return png;
          },
          {"damaged", "CRC"}},
+        // Found by fuzzing: libpng took the claim at its word and asked for 2 GB.
+        {"the drawing's chunk claiming 2 GB",
+         [](Bytes png) {
+             png[chunkAt(png, "iTXt")] = 'z';
+             return png;
+         },
+         {"damaged", "length"}},
         {"a byte of the image data",
          [](Bytes png) {
              png[chunkAt(png, "IDAT") + 9] ^= 0x10;
