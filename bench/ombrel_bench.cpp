@@ -30,8 +30,8 @@
 //                written to disk
 //   read_png, read_svg  the drawing read back from those bytes (readDrawing)
 //   open_png, open_svg  what opening costs besides the dialog and the disk:
-//                read, the drawing replaced (New) and put into the store,
-//                rendered and shown
+//                read, the old drawing dropped and the read one put into the
+//                store, rendered and shown
 // Each benchmark runs 5 repetitions; the table at the end takes the fastest
 // repetition of each (the machine may be shared) and gives the ratios from
 // this one run, and how many canvas-sized pictures were kept at most.
@@ -512,7 +512,10 @@ void open(benchmark::State& state, PictureFormat format) {
     const std::vector<unsigned char> bytes = savedScene(static_cast<int>(state.range(0)), format);
     for (auto _ : state) {
         DrawingRead read = readDrawing(bytes.data(), bytes.size());
-        command(ID_MNU_NEW_1006);
+        // As opening replaces the drawing: rendered once, at the end.
+        for (int i = 0; i <= OmbrelFrm::itemsCount; ++i)
+            delete frame->arrObj[i];
+        OmbrelFrm::itemsCount = -1;
         for (auto& shape : read.drawing.shapes)
             frame->appendShape(shape.release());
         frame->drawingChanged();

@@ -197,9 +197,11 @@ bool encodePngPicture(const unsigned char* rgb, int width, int height,
         return false;
     png_set_write_fn(s.png, &state, writeToMemory, flushNothing);
     // A drawing's rows are mostly runs of one colour, which deflate packs
-    // best as they are: unfiltered, the file is smaller and made three times
-    // as fast as with libpng's choice of filters.
+    // well as they are: unfiltered at level 3, the file is about as small as
+    // with libpng's choice of filters at its default level 6 (a tenth
+    // larger), and made six times as fast.
     png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(s.png, 3);
     png_text text{};
     text.compression = PNG_ITXT_COMPRESSION_zTXt;
     text.key = const_cast<char*>(pngDrawingKeyword);
