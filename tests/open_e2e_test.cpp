@@ -159,10 +159,12 @@ TEST(CommandLine, AFileNamedOnItOpensAtStart) {
         return;
     ScratchDir dir;
     ASSERT_FALSE(dir.path.empty());
-    const Saved saved = saveADrawing(dir.file("start drawing.png"));
+    // A name with a space that begins with a dash, given relative to the
+    // program's working folder, after the "--" that ends the options.
+    const Saved saved = saveADrawing(dir.file("-start drawing.png"));
     ASSERT_TRUE(saved.picture.IsOk());
 
-    ChildProcess program = startProgram({saved.path.utf8_string()}, dir.path);
+    ChildProcess program = startProgram({"--", "-start drawing.png"}, dir.path);
     const std::string main = waitForWindow("^Ombrel 1.0$");
     ASSERT_FALSE(main.empty()) << "the main window did not appear";
     const wxRect window = geometryOf(main);
