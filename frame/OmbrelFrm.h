@@ -135,6 +135,12 @@ public:
     bool pictureBytes(PictureFormat format, wxSize size, std::vector<unsigned char>& bytes) const;
     void ShowAbout(wxCommandEvent& event);
 
+    // Clipboard.
+    void CopyPictureClick(wxCommandEvent& event);
+    // Puts the drawing at `size` on the desktop's clipboard as the PNG and SVG
+    // files Save writes; false when it could not.
+    bool copyPicture(wxSize size) const;
+
     // The shape the attribute commands act on, or null when none is selected.
     Object* selectedShape() const;
 

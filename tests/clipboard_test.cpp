@@ -1,0 +1,288 @@
+// Edit > Copy picture, read back by another program: xclip asks the X
+// clipboard for its types and for the picture while the window serves it,
+// ImageMagick decodes the PNG, and both are compared with the files Save
+// writes at the same moment. The clipboard belongs to the whole display, so
+// each case runs on a display of its own, where no other test copies.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <wx/clipbrd.h>
+#include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "tests/support/BmpReader.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/ModalAnswers.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Scratch.h"
+#include "tests/support/Screen.h"
+
+namespace {
+
+const wxSize canvasSize(500, 360);
+const char* const copiedText = "Copied the picture to the clipboard";
+
+// What a program that reads the clipboard printed, and its exit status.
+struct Pasted {
+    int status = -1;
+    std::vector<unsigned char> bytes;
+
+    std::string text() const { return std::string(bytes.begin(), bytes.end()); }
+};
+
+// Runs a program that talks to the window system while this process keeps
+// serving its own windows: the clipboard's owner is this process, and the
+// program waits for its answers. Its output goes to a file.
+Pasted runWhileServing(const std::vector<std::string>& argv, const ScratchDir& dir) {
+    static int runs = 0;
+    const wxString file = dir.file(wxString::Format("out-%d", ++runs));
+    ProcessSetup setup;
+    setup.output = open(file.utf8_string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ChildProcess child(argv, setup);
+    close(setup.output);
+    Pasted pasted;
+    if (!child.started())
+        return pasted;
+    wxStopWatch clock;
+    while (child.running() && clock.Time() < 60000) {
+        FrameDriver::pump();
+        wxMilliSleep(2);
+    }
+    pasted.status = child.waitForExit(0);
+    pasted.bytes = readFileBytes(file);
+    return pasted;
+}
+
+// The clipboard's content of one type, as xclip reads it.
+Pasted xclipRead(const std::string& type, const ScratchDir& dir) {
+    return runWhileServing({"xclip", "-selection", "clipboard", "-t", type, "-o"}, dir);
+}
+
+std::set<std::string> lines(const std::string& text) {
+    std::set<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        all.insert(line);
+    return all;
+}
+
+// A PNG file decoded by ImageMagick into 8-bit red, green and blue.
+wxImage decodePng(const wxString& file, wxSize size) {
+    const wxString raw = file + ".rgb";
+    const RunResult result = runProgram(
+        {"convert", "png:" + file.utf8_string(), "-depth", "8", "rgb:" + raw.utf8_string()}, {},
+        60000);
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::vector<unsigned char> rgb = readFileBytes(raw);
+    if (rgb.size() != static_cast<size_t>(size.x) * size.y * 3) {
+        ADD_FAILURE() << file << " decodes to " << rgb.size() << " bytes, not " << size.x << "x"
+                      << size.y << " pixels";
+        return wxImage();
+    }
+    wxImage image(size.x, size.y, false);
+    std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return image;
+}
+
+bool writeFile(const wxString& path, const std::vector<unsigned char>& bytes) {
+    FILE* out = fopen(path.utf8_string().c_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return fclose(out) == 0 && written;
+}
+
+class CopyPicture : public testing::Test {
+protected:
+    void SetUp() override {
+        ranElsewhere = rerunOnOwnDisplay();
+        if (ranElsewhere)
+            return;
+        ASSERT_FALSE(dir.path.empty());
+        window.emplace(canvasSize);
+        answers.emplace();
+        ASSERT_EQ(ui()->GetClientSize(), canvasSize);
+    }
+
+    FrameDriver& ui() { return *window; }
+
+    // A drawing with colours, a thick outline and a freehand line.
+    void drawSomething() {
+        answers->pickColour(wxColour(200, 30, 40));
+        ui().command(ID_TOOL_BACKGROUND_1053); // the fill of new shapes
+        ui().command(ID_TOOL_RECTANGLE_1043);
+        ui().drag({{30, 40}, {31, 41}, {220, 180}});
+        ui().setSpin(ID_PENWIDTH_1050, 5);
+        ui().command(ID_TOOL_CIRCLE_1044);
+        ui().drag({{330, 200}, {331, 201}, {400, 250}});
+        ui().command(ID_TOOL_PEN_1045);
+        ui().drag({{40, 300}, {90, 260}, {150, 330}, {260, 280}, {480, 340}});
+    }
+
+    void copy() {
+        ui().command(ID_MNU_COPYPICTURE_1087);
+        EXPECT_EQ(ui()->SB->GetStatusText(0), copiedText);
+    }
+
+    // Saves through File > Save into the scratch folder, and reads the file.
+    std::vector<unsigned char> saved(const wxString& name) {
+        answers->chooseFile(dir.path, name);
+        ui().command(ID_MNU_SAVE_1007);
+        EXPECT_EQ(ui()->SB->GetStatusText(0), "Saved to: " + dir.file(name));
+        return readFileBytes(dir.file(name));
+    }
+
+    // The clipboard's PNG, written to a file and decoded by ImageMagick.
+    wxImage pastedPicture(const std::string& name) {
+        const Pasted png = xclipRead("image/png", dir);
+        EXPECT_EQ(png.status, 0) << png.text();
+        const wxString file = dir.file(name);
+        EXPECT_TRUE(writeFile(file, png.bytes));
+        return decodePng(file, canvasSize);
+    }
+
+    bool ranElsewhere = false; // the case ran in a child on its own display
+    ScratchDir dir;
+    std::optional<FrameDriver> window;
+    std::optional<ModalAnswers> answers;
+};
+
+TEST_F(CopyPicture, OffersAPngPictureAndAnSvgDrawing) {
+    if (ranElsewhere)
+        return;
+    drawSomething();
+    copy();
+    const Pasted targets = xclipRead("TARGETS", dir);
+    ASSERT_EQ(targets.status, 0) << targets.text();
+    const std::set<std::string> types = lines(targets.text());
+    EXPECT_EQ(types.count("image/png"), 1u) << targets.text();
+    EXPECT_EQ(types.count("image/svg+xml"), 1u) << targets.text();
+    // Nothing the toolkit would encode again in a way of its own.
+    for (const char* other : {"image/bmp", "image/jpeg", "image/tiff", "UTF8_STRING"})
+        EXPECT_EQ(types.count(other), 0u) << other;
+}
+
+// In edit mode too: the anchors are not part of the picture.
+TEST_F(CopyPicture, ThePngIsTheSavedPngAndShowsTheSavedBmp) {
+    if (ranElsewhere)
+        return;
+    drawSomething();
+    ui().toggleEditMode();
+    copy();
+    const std::vector<unsigned char> png = saved("drawing.png");
+    saved("drawing.bmp");
+    const BmpFile bmp = readBmpFile(dir.file("drawing.bmp"));
+    ASSERT_TRUE(bmp.ok) << bmp.error;
+    ASSERT_EQ(wxSize(bmp.width, bmp.height), canvasSize);
+
+    const Pasted pasted = xclipRead("image/png", dir);
+    ASSERT_EQ(pasted.status, 0) << pasted.text();
+    EXPECT_TRUE(pasted.bytes == png)
+        << "the clipboard's PNG (" << pasted.bytes.size() << " bytes) differs from the saved one ("
+        << png.size() << " bytes)";
+    const wxImage decoded = pastedPicture("pasted.png");
+    ASSERT_TRUE(decoded.IsOk());
+    EXPECT_TRUE(samePixels(decoded, bmp.pixels));
+    // The drawing is there: the red fill and the white background.
+    EXPECT_EQ(pixelAt(decoded, 120, 110), wxColour(200, 30, 40));
+    EXPECT_EQ(pixelAt(decoded, 300, 100), *wxWHITE);
+}
+
+TEST_F(CopyPicture, TheSvgIsTheSavedSvg) {
+    if (ranElsewhere)
+        return;
+    drawSomething();
+    copy();
+    const std::vector<unsigned char> svg = saved("drawing.svg");
+    ASSERT_FALSE(svg.empty());
+    const Pasted pasted = xclipRead("image/svg+xml", dir);
+    ASSERT_EQ(pasted.status, 0) << pasted.text();
+    EXPECT_EQ(pasted.text(), std::string(svg.begin(), svg.end()));
+    EXPECT_NE(pasted.text().find("<polyline"), std::string::npos);
+}
+
+TEST_F(CopyPicture, AnEmptyDrawingIsAWhitePicture) {
+    if (ranElsewhere)
+        return;
+    copy();
+    const wxImage decoded = pastedPicture("empty.png");
+    ASSERT_TRUE(decoded.IsOk());
+    EXPECT_EQ(countPixels(decoded, *wxWHITE), canvasSize.x * canvasSize.y);
+}
+
+// The clipboard holds what the canvas showed when the command came, and a
+// second copy replaces it.
+TEST_F(CopyPicture, TheClipboardKeepsThePictureOfTheMomentOfCopying) {
+    if (ranElsewhere)
+        return;
+    ui().command(ID_TOOL_RECTANGLE_1043);
+    ui().drag({{30, 40}, {31, 41}, {220, 180}});
+    copy();
+    ui().command(ID_MNU_BACK_1084); // the canvas is white again
+    const wxImage first = pastedPicture("first.png");
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_EQ(pixelAt(first, 120, 110), *wxBLACK);
+
+    copy();
+    const wxImage second = pastedPicture("second.png");
+    ASSERT_TRUE(second.IsOk());
+    EXPECT_EQ(countPixels(second, *wxWHITE), canvasSize.x * canvasSize.y);
+}
+
+// Another program copies something: the clipboard is its own then, and
+// copying again takes it back.
+TEST_F(CopyPicture, AnotherProgramMayTakeTheClipboardAndGiveItBack) {
+    if (ranElsewhere)
+        return;
+    drawSomething();
+    copy();
+    ProcessSetup quiet;
+    quiet.output = ProcessSetup::noStream;
+    // -quiet keeps xclip in the foreground, serving its empty text until
+    // someone else owns the clipboard.
+    ChildProcess other({"xclip", "-quiet", "-selection", "clipboard", "-i"}, quiet);
+    ASSERT_TRUE(other.started());
+    wxStopWatch clock;
+    Pasted targets;
+    do {
+        FrameDriver::pump();
+        targets = xclipRead("TARGETS", dir);
+    } while (lines(targets.text()).count("image/png") && clock.Time() < 30000);
+    EXPECT_EQ(lines(targets.text()).count("image/png"), 0u) << "xclip did not take the clipboard";
+
+    copy();
+    // Losing the clipboard ends xclip.
+    clock.Start();
+    while (other.running() && clock.Time() < 30000)
+        FrameDriver::pump();
+    EXPECT_FALSE(other.running());
+    const Pasted png = xclipRead("image/png", dir);
+    EXPECT_EQ(png.status, 0);
+    EXPECT_TRUE(png.bytes == saved("again.png"));
+}
+
+// When the clipboard cannot be had, the status bar says so, and what was on
+// it stays.
+TEST_F(CopyPicture, AClipboardThatCannotBeOpenedIsReported) {
+    if (ranElsewhere)
+        return;
+    ui().command(ID_TOOL_RECTANGLE_1043);
+    ui().drag({{30, 40}, {31, 41}, {220, 180}});
+    copy();
+    ui().command(ID_MNU_NEW_1006);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    ui().command(ID_MNU_COPYPICTURE_1087);
+    wxTheClipboard->Close();
+    EXPECT_EQ(ui()->SB->GetStatusText(0), "Could not copy the picture to the clipboard");
+    const wxImage still = pastedPicture("still.png");
+    ASSERT_TRUE(still.IsOk());
+    EXPECT_EQ(pixelAt(still, 120, 110), *wxBLACK);
+}
+
+} // namespace
