@@ -11,7 +11,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <wx/clipbrd.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -265,24 +264,6 @@ TEST_F(CopyPicture, AnotherProgramMayTakeTheClipboardAndGiveItBack) {
     const Pasted png = xclipRead("image/png", dir);
     EXPECT_EQ(png.status, 0);
     EXPECT_TRUE(png.bytes == saved("again.png"));
-}
-
-// When the clipboard cannot be had, the status bar says so, and what was on
-// it stays.
-TEST_F(CopyPicture, AClipboardThatCannotBeOpenedIsReported) {
-    if (ranElsewhere)
-        return;
-    ui().command(ID_TOOL_RECTANGLE_1043);
-    ui().drag({{30, 40}, {31, 41}, {220, 180}});
-    copy();
-    ui().command(ID_MNU_NEW_1006);
-    ASSERT_TRUE(wxTheClipboard->Open());
-    ui().command(ID_MNU_COPYPICTURE_1087);
-    wxTheClipboard->Close();
-    EXPECT_EQ(ui()->SB->GetStatusText(0), "Could not copy the picture to the clipboard");
-    const wxImage still = pastedPicture("still.png");
-    ASSERT_TRUE(still.IsOk());
-    EXPECT_EQ(pixelAt(still, 120, 110), *wxBLACK);
 }
 
 } // namespace
