@@ -1,4 +1,5 @@
-// The Save command: the picture as a BMP, PNG or SVG file.
+// The Save command: the picture as a BMP, PNG or SVG file; PNG and SVG files
+// also carry the drawing itself, to be opened again.
 #include "frame/OmbrelFrm.h"
 
 #include <string>
@@ -8,12 +9,14 @@
 #include <wx/statusbr.h>
 
 #include "frame/Saving.h"
+#include "shapes/DrawingFile.h"
 #include "shapes/Svg.h"
 
 std::string OmbrelFrm::drawingAsSvg(wxSize size) const {
     SvgDrawing svg(size.x, size.y);
     for (int i = 0; i <= itemsCount; ++i)
         arrObj[i]->writeSvg(svg);
+    svg.setDrawingText(drawingText(arrObj.get(), itemsCount + 1, size));
     return svg.document();
 }
 
@@ -48,5 +51,7 @@ bool OmbrelFrm::pictureBytes(PictureFormat format, wxSize size,
     }
     wxBitmap picture(size);
     renderDrawing(picture, 0);
-    return format == PictureFormat::Png ? encodePng(picture, bytes) : encodeBmp(picture, bytes);
+    if (format == PictureFormat::Png)
+        return encodePng(picture, drawingText(arrObj.get(), itemsCount + 1, size), bytes);
+    return encodeBmp(picture, bytes); // pixels only
 }

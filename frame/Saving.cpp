@@ -17,9 +17,10 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+
+#include "shapes/PngDrawing.h"
 
 namespace {
 
@@ -74,15 +75,13 @@ bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
 }
 
 // Plain 8-bit red, green and blue, as the picture has no transparency.
-bool encodePng(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    wxImage image = picture.ConvertToImage();
-    if (image.HasAlpha())
-        image.ClearAlpha();
-    image.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_COLOUR);
-    image.SetOption(wxIMAGE_OPTION_PNG_BITDEPTH, 8);
-    return encodeImage(image, wxBITMAP_TYPE_PNG, bytes);
+bool encodePng(const wxBitmap& picture, const std::string& drawingText,
+               std::vector<unsigned char>& bytes) {
+    const wxImage image = picture.ConvertToImage();
+    if (!image.IsOk())
+        return false;
+    return encodePngPicture(image.GetData(), image.GetWidth(), image.GetHeight(), drawingText,
+                            bytes);
 }
 
 namespace {
@@ -258,7 +257,8 @@ PictureFormat formatForPath(const wxString& path) {
 // in place; a file the process may not write is left alone. Success is only
 // reported once the file is on disk. A picture that could not be encoded is
 // reported the same way.
-bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes, const wxString& path) {
+bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
+                         const wxString& path) {
     Target target;
     int error = encoded ? 0 : ENOMEM;
     if (!error)
@@ -280,12 +280,6 @@ bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& p
 bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
     const bool encoded = encodeBmp(picture, bytes);
-    return writeEncodedPicture(encoded, bytes, path);
-}
-
-bool writePngFile(const wxBitmap& picture, const wxString& path) {
-    std::vector<unsigned char> bytes;
-    const bool encoded = encodePng(picture, bytes);
     return writeEncodedPicture(encoded, bytes, path);
 }
 

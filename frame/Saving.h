@@ -2,6 +2,7 @@
 // them, and writing a picture's bytes to a file.
 #pragma once
 
+#include <string>
 #include <vector>
 #include <wx/string.h>
 
@@ -19,10 +20,13 @@ inline const char* const pictureWildcard =
 // Makes the dialog give the typed name the extension of the format chosen in it.
 void followFormatChoice(wxFileDialog* dialog);
 
-// The picture encoded as a BMP (row padding cleared) or a lossless 24-bit PNG
-// file holds it; false when it could not be encoded.
+// The picture encoded as a BMP file holds it (row padding cleared); false
+// when it could not be encoded.
 bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes);
-bool encodePng(const wxBitmap& picture, std::vector<unsigned char>& bytes);
+// The picture as a lossless 24-bit PNG file, carrying the drawing's text
+// (none when empty); false when it could not be encoded.
+bool encodePng(const wxBitmap& picture, const std::string& drawingText,
+               std::vector<unsigned char>& bytes);
 
 // Writes the encoded picture to path, as writeBmpFile does; when `encoded` is
 // false the picture could not be encoded, and that failure is reported alike.
@@ -31,9 +35,6 @@ bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
 
 // Writes already encoded picture bytes to path, as writeBmpFile does.
 bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path);
-
-// Writes the picture as a lossless 24-bit PNG file, as writeBmpFile does.
-bool writePngFile(const wxBitmap& picture, const wxString& path);
 
 // Writes the picture as a BMP file to path, or to the file its symbolic links
 // lead to. On failure it logs one error, "Could not save the picture to

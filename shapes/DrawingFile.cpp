@@ -1,15 +1,167 @@
+// Opening a drawing: the file is checked before it is read, read whole into
+// memory, told apart by its first bytes, and its drawing's text read out of
+// the PNG or SVG that carries it.
 #include "shapes/DrawingFile.h"
 
-DrawingRead readDrawing(const unsigned char*, std::size_t) {
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shapes/DrawingText.h"
+#include "shapes/PngDrawing.h"
+#include "shapes/SvgMetadata.h"
+
+namespace {
+
+DrawingRead refused(std::string problem) {
     DrawingRead read;
-    read.problem = "reading drawings is not built yet";
+    read.problem = std::move(problem);
     return read;
 }
 
-DrawingRead readDrawingFile(const wxString&) {
-    return readDrawing(nullptr, 0);
+std::string megabytes(std::size_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MB";
 }
 
-std::string drawingText(Object* const*, int, wxSize) {
+std::string tooLarge() {
+    return "it is too large: Ombrel opens files up to the limit of " +
+           megabytes(drawingLimits::maxFileBytes);
+}
+
+// A compressed drawing may unpack to far more than the file's size; it may
+// unpack to this much, which keeps the memory an open takes within a small
+// multiple of the file's size.
+std::size_t unpackedTextLimit(std::size_t fileSize) {
+    constexpr std::size_t floor = 1024 * 1024, times = 16;
+    return std::min(drawingLimits::maxFileBytes, floor + times * fileSize);
+}
+
+bool isBmp(const unsigned char* bytes, std::size_t size) {
+    return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+std::string systemProblem(int error) {
+    switch (error) {
+    case ENOENT:
+        return "there is no such file";
+    case EACCES:
+    case EPERM:
+        return "you may not read it (" + std::string(std::strerror(error)) + ")";
+    case ENOTDIR:
+        return "a folder on its path is not a folder";
+    default:
+        return "it could not be read (" + std::string(std::strerror(error)) + ")";
+    }
+}
+
+// What stat tells about a file before any of it is read.
+std::string unopenable(const struct stat& info) {
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder, not a file";
+    if (!S_ISREG(info.st_mode))
+        return "it is not an ordinary file";
+    if (static_cast<unsigned long long>(info.st_size) > drawingLimits::maxFileBytes)
+        return tooLarge();
     return {};
+}
+
+class OpenFile {
+public:
+    explicit OpenFile(const char* path)
+        : fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
+    ~OpenFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd;
+};
+
+// The whole file, or the problem that stopped the read. A file that grows
+// past the limit while it is read is refused all the same.
+std::string readWhole(int fd, std::size_t expected, std::vector<unsigned char>& bytes) {
+    bytes.resize(expected + 1);
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() > drawingLimits::maxFileBytes)
+                return tooLarge();
+            bytes.resize(std::min(bytes.size() * 2, drawingLimits::maxFileBytes + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return systemProblem(errno);
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return {};
+}
+
+} // namespace
+
+DrawingRead readDrawing(const unsigned char* bytes, std::size_t size) {
+    if (size == 0 || !bytes)
+        return refused("it is empty");
+    if (size > drawingLimits::maxFileBytes)
+        return refused(tooLarge());
+    if (isBmp(bytes, size))
+        return refused("it holds only pixels (a BMP picture), not a drawing");
+    CarriedText carried;
+    const char* container = "";
+    if (looksLikePng(bytes, size)) {
+        carried = readPngDrawingText(bytes, size, unpackedTextLimit(size));
+        container = "a PNG picture";
+    } else if (looksLikeXml(bytes, size)) {
+        carried = readSvgDrawingText(bytes, size);
+        container = "an SVG drawing";
+    } else {
+        return refused("it is neither a PNG picture nor an SVG drawing");
+    }
+    if (carried.result == CarriedText::Result::Refused)
+        return refused(carried.problem);
+    if (carried.result == CarriedText::Result::NoDrawing)
+        return refused(std::string("it is ") + container +
+                       " with no Ombrel drawing inside (it holds only a picture)");
+    DrawingRead read;
+    if (!parseDrawingText(carried.text, read.drawing, read.problem)) {
+        read.drawing = Drawing();
+        return read;
+    }
+    read.ok = true;
+    return read;
+}
+
+DrawingRead readDrawingFile(const wxString& path) {
+    const wxCharBuffer name = path.fn_str();
+    if (!name.data() || name.length() == 0)
+        return refused("there is no such file");
+    struct stat info;
+    if (::stat(name.data(), &info) != 0)
+        return refused(systemProblem(errno));
+    std::string problem = unopenable(info);
+    if (!problem.empty())
+        return refused(problem);
+    // Never blocks, as on a pipe that took the file's place since.
+    OpenFile file(name.data());
+    if (file.fd < 0)
+        return refused(systemProblem(errno));
+    if (::fstat(file.fd, &info) != 0)
+        return refused(systemProblem(errno));
+    problem = unopenable(info);
+    if (!problem.empty())
+        return refused(problem);
+    std::vector<unsigned char> bytes;
+    problem = readWhole(file.fd, static_cast<std::size_t>(info.st_size), bytes);
+    if (!problem.empty())
+        return refused(problem);
+    return readDrawing(bytes.data(), bytes.size());
 }

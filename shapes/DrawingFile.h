@@ -33,8 +33,11 @@ struct DrawingRead {
 namespace drawingLimits {
 constexpr std::size_t maxFileBytes = 256u * 1024u * 1024u;
 constexpr std::size_t maxShapes = 1000000;
-constexpr std::size_t maxPoints = 1000000; // all polylines' points together
-constexpr int maxCoordinate = 1000000;     // |x| and |y|
+constexpr std::size_t maxPoints = 1000000;        // all polylines' points together
+constexpr int maxCoordinate = 1000000;            // |x| and |y|
+constexpr int maxCanvasSide = 100000;             // the canvas's width and height, each
+constexpr int minPenWidth = 1, maxPenWidth = 100; // as the "Pen width" box
+constexpr int maxRadius = 100;                    // as the "Round" box, from 0
 } // namespace drawingLimits
 
 // Reads a drawing from the bytes of a PNG or SVG file (told apart by their

@@ -20,3 +20,30 @@ std::unique_ptr<Object> makeShape(ShapeKind kind, Point start, int radius) {
     }
     return std::make_unique<Line>(start);
 }
+
+namespace {
+
+const ShapeKindInfo shapeKinds[] = {
+    {ShapeKind::Line, "line", typeid(Line), false},
+    {ShapeKind::Rectangle, "rectangle", typeid(Rect), false},
+    {ShapeKind::RoundRectangle, "rounded-rectangle", typeid(RRect), false},
+    {ShapeKind::Ellipse, "ellipse", typeid(Ellip), false},
+    {ShapeKind::Circle, "circle", typeid(Circle), false},
+    {ShapeKind::Polyline, "polyline", typeid(Poly), true},
+};
+
+} // namespace
+
+const ShapeKindInfo* kindOf(const Object& shape) {
+    for (const ShapeKindInfo& info : shapeKinds)
+        if (info.type == typeid(shape))
+            return &info;
+    return nullptr;
+}
+
+const ShapeKindInfo* kindNamed(std::string_view name) {
+    for (const ShapeKindInfo& info : shapeKinds)
+        if (name == info.name)
+            return &info;
+    return nullptr;
+}

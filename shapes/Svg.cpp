@@ -24,6 +24,23 @@ std::string attribute(const char* name, double value) {
     return attribute(name, number(value));
 }
 
+// Text as XML character data.
+std::string escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
 std::string hexColour(const wxColour& colour) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.Red(), colour.Green(), colour.Blue());
@@ -174,6 +191,10 @@ void SvgDrawing::addPolyline(const std::vector<Point>& points, double shift, con
             penAttributes(shape, shift) + "/>\n";
 }
 
+void SvgDrawing::setDrawingText(std::string text) {
+    drawingText = std::move(text);
+}
+
 std::string SvgDrawing::document() const {
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     // The canvas draws without smoothing: so does the renderer.
@@ -182,6 +203,11 @@ std::string SvgDrawing::document() const {
            attribute("height", std::to_string(height) + "px") +
            attribute("viewBox", "0 0 " + std::to_string(width) + " " + std::to_string(height)) +
            attribute("shape-rendering", "crispEdges") + ">\n";
+    // Renderers draw nothing of the metadata; Ombrel reads its drawing from it.
+    if (!drawingText.empty())
+        svg += std::string("<metadata><ombrel:") + svgDrawingElement +
+               attribute("xmlns:ombrel", svgDrawingNamespace) + ">" + escaped(drawingText) +
+               "</ombrel:" + svgDrawingElement + "></metadata>\n";
     if (!definitions.empty())
         svg += "<defs>\n" + definitions + "</defs>\n";
     svg += "<rect" + attribute("width", width) + attribute("height", height) +

@@ -26,6 +26,9 @@ public:
     // A polyline through the points, drawn with the shape's pen, never filled.
     void addPolyline(const std::vector<Point>& points, double shift, const Object& shape);
 
+    // The drawing's own text, kept in the document's metadata.
+    void setDrawingText(std::string text);
+
     // The whole document.
     std::string document() const;
 
@@ -49,4 +52,10 @@ private:
     // Hatch patterns by what they look like, each defined once.
     std::map<std::string, std::string> patternIds;
     std::string definitions;
+    std::string drawingText;
 };
+
+// The namespace and name of the element inside <metadata> that holds the
+// drawing's text.
+inline constexpr const char* svgDrawingNamespace = "urn:ombrel:drawing";
+inline constexpr const char* svgDrawingElement = "drawing";

@@ -16,7 +16,7 @@ ombrel_install() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-OMBREL_BUILD_PACKAGES=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev)
+OMBREL_BUILD_PACKAGES=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libpng-dev libexpat1-dev)
 OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
 
 # Everything else the tests need, in one place:

@@ -1,0 +1,20 @@
+// The drawing's own text, stored inside saved pictures: a versioned,
+// line-based ASCII text that holds every shape's stored fields exactly as the
+// program keeps them (docs/drawing-format.md describes it).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shapes/DrawingFile.h"
+
+// The version this program writes, and the newest it reads.
+constexpr int drawingFormatVersion = 1;
+
+// Reads the text in one pass, validating every field. On success the whole
+// drawing is in `drawing`; otherwise `problem` says what is wrong, as a
+// sentence for the user, and `drawing` is to be thrown away.
+bool parseDrawingText(std::string_view text, Drawing& drawing, std::string& problem);
+
+// Whether the bytes are well-formed UTF-8.
+bool isUtf8(std::string_view text);

@@ -1,0 +1,226 @@
+// libpng reports errors by a long jump back to the function that set it up
+// with setjmp. So the functions that call into libpng below are plain: no
+// object with a destructor lives in a frame a jump can leave, and what they
+// fill (the output, messages) belongs to their callers. libpng prints
+// nothing: its errors and warnings are kept for the message to the user.
+#include "shapes/PngDrawing.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <png.h>
+
+#include "shapes/DrawingFile.h"
+
+namespace {
+
+// What libpng told, and where the bytes come from or go to.
+struct PngState {
+    const unsigned char* input = nullptr;
+    std::size_t inputSize = 0;
+    std::size_t inputAt = 0;
+    std::vector<unsigned char>* output = nullptr;
+    char error[200] = "";
+    char warning[200] = "";
+};
+
+void keep(char (&into)[200], const char* message) {
+    std::strncpy(into, message ? message : "", sizeof into - 1);
+    into[sizeof into - 1] = '\0';
+}
+
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+    keep(static_cast<PngState*>(png_get_error_ptr(png))->error, message);
+    png_longjmp(png, 1);
+}
+
+// The first warning is kept: a chunk libpng skipped says so here.
+void onWarning(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngState*>(png_get_error_ptr(png));
+    if (state->warning[0] == '\0')
+        keep(state->warning, message);
+}
+
+void writeToMemory(png_structp png, png_bytep data, std::size_t length) {
+    auto* state = static_cast<PngState*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        state->output->insert(state->output->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown)
+        png_error(png, "out of memory");
+}
+
+void flushNothing(png_structp) {}
+
+void readFromMemory(png_structp png, png_bytep data, std::size_t length) {
+    auto* state = static_cast<PngState*>(png_get_io_ptr(png));
+    if (length > state->inputSize - state->inputAt)
+        png_error(png, "the file ends too soon");
+    std::memcpy(data, state->input + state->inputAt, length);
+    state->inputAt += length;
+}
+
+// --- Writing -------------------------------------------------------------
+
+bool writeImage(png_structp png, png_infop info, const unsigned char* rgb, int width, int height,
+                png_textp text) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (text)
+        png_set_text(png, info, text, 1); // written with the header, before the image data
+    png_write_info(png, info);
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rgb + stride * static_cast<std::size_t>(y));
+    png_write_end(png, info);
+    return true;
+}
+
+// --- Reading -------------------------------------------------------------
+
+// The header and every chunk up to the image data. The number of passes over
+// the rows (7 for an interlaced picture) goes to `passes`.
+bool readHeader(png_structp png, png_infop info, int* passes) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    *passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+// Every row, each into the same scratch row, then the chunks after them.
+bool readRowsAndEnd(png_structp png, png_infop info, png_bytep row, int passes,
+                    png_uint_32 height) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, row, nullptr);
+    png_read_end(png, info);
+    return true;
+}
+
+// The read structures, freed on every path.
+struct ReadStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadStructs() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+struct WriteStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+std::string textOf(const png_text& chunk) {
+    const bool international = chunk.compression == PNG_ITXT_COMPRESSION_NONE ||
+                               chunk.compression == PNG_ITXT_COMPRESSION_zTXt;
+    const std::size_t length = international ? chunk.itxt_length : chunk.text_length;
+    return chunk.text ? std::string(chunk.text, length) : std::string();
+}
+
+std::string damaged(const char* libpngSays) {
+    return std::string("the PNG picture is damaged (") + libpngSays + ")";
+}
+
+} // namespace
+
+bool looksLikePng(const unsigned char* bytes, std::size_t size) {
+    return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
+}
+
+bool encodePngPicture(const unsigned char* rgb, int width, int height,
+                      const std::string& drawingText, std::vector<unsigned char>& bytes) {
+    if (width <= 0 || height <= 0 || !rgb)
+        return false;
+    PngState state;
+    state.output = &bytes;
+    bytes.clear();
+    WriteStructs s;
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+    if (!s.png)
+        return false;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info)
+        return false;
+    png_set_write_fn(s.png, &state, writeToMemory, flushNothing);
+    png_text text{};
+    text.compression = PNG_ITXT_COMPRESSION_zTXt;
+    text.key = const_cast<char*>(pngDrawingKeyword);
+    text.text = const_cast<char*>(drawingText.c_str());
+    return writeImage(s.png, s.info, rgb, width, height, drawingText.empty() ? nullptr : &text);
+}
+
+CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
+                               std::size_t textLimit) {
+    CarriedText read;
+    if (!looksLikePng(bytes, size)) {
+        read.problem = "it is not a PNG picture";
+        return read;
+    }
+    PngState state;
+    state.input = bytes;
+    state.inputSize = size;
+    ReadStructs s;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+    if (s.png)
+        s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) {
+        read.problem = "there was not enough memory to read it";
+        return read;
+    }
+    png_set_read_fn(s.png, &state, readFromMemory);
+    png_set_user_limits(s.png, drawingLimits::maxCanvasSide, drawingLimits::maxCanvasSide);
+    png_set_chunk_cache_max(s.png, 1000);
+    png_set_chunk_malloc_max(s.png, textLimit);
+    // A damaged chunk of any kind is damage, not a chunk to skip.
+    png_set_crc_action(s.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+
+    int passes = 1;
+    if (!readHeader(s.png, s.info, &passes)) {
+        read.problem = damaged(state.error);
+        return read;
+    }
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
+    std::vector<unsigned char> row(png_get_rowbytes(s.png, s.info));
+    if (!readRowsAndEnd(s.png, s.info, row.data(), passes, height)) {
+        read.problem = damaged(state.error);
+        return read;
+    }
+
+    png_textp texts = nullptr;
+    const int count = png_get_text(s.png, s.info, &texts, nullptr);
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        if (texts[i].key && std::strcmp(texts[i].key, pngDrawingKeyword) == 0) {
+            read.text = textOf(texts[i]);
+            ++found;
+        }
+    if (found > 1) {
+        read.problem = "it holds more than one drawing";
+        return read;
+    }
+    if (found == 1) {
+        read.result = CarriedText::Result::Found;
+        return read;
+    }
+    // A text chunk libpng had to skip may have been the drawing.
+    if (state.warning[0] != '\0' &&
+        (std::strstr(state.warning, "TXt") || std::strstr(state.warning, "memory"))) {
+        read.problem = std::string("a text in it could not be read (") + state.warning +
+                       "): its drawing may be too large to open, past the limit of " +
+                       std::to_string(textLimit) + " bytes";
+        return read;
+    }
+    read.result = CarriedText::Result::NoDrawing;
+    return read;
+}

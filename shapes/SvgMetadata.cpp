@@ -1,0 +1,142 @@
+#include "shapes/SvgMetadata.h"
+
+#include <climits>
+#include <cstring>
+#include <expat.h>
+#include <string>
+
+#include "shapes/Svg.h"
+
+namespace {
+
+constexpr int maxDepth = 256;
+const std::string svgNamespace = "http://www.w3.org/2000/svg";
+const char separator = ' '; // between an element's namespace and its name
+
+struct SvgReading {
+    XML_Parser parser = nullptr;
+    int depth = 0;
+    bool inMetadata = false;
+    bool inDrawing = false;
+    int drawings = 0;
+    std::string text;
+    std::string problem;
+    std::string drawingName = std::string(svgDrawingNamespace) + separator + svgDrawingElement;
+
+    void stop(const std::string& why) {
+        if (problem.empty())
+            problem = why;
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+SvgReading& reading(void* data) {
+    return *static_cast<SvgReading*>(data);
+}
+
+void XMLCALL elementStarts(void* data, const XML_Char* name, const XML_Char**) {
+    SvgReading& r = reading(data);
+    ++r.depth;
+    if (r.depth > maxDepth)
+        return r.stop("its elements are nested more deeply than the limit of " +
+                      std::to_string(maxDepth));
+    if (r.depth == 1 && name != svgNamespace + separator + "svg")
+        return r.stop("it is an XML document but not an SVG drawing");
+    if (r.inDrawing)
+        return r.stop("its drawing is damaged: it holds an element");
+    if (r.depth == 2 && name == svgNamespace + separator + "metadata")
+        r.inMetadata = true;
+    else if (r.depth == 3 && r.inMetadata && name == r.drawingName) {
+        if (++r.drawings > 1)
+            return r.stop("it holds more than one drawing");
+        r.inDrawing = true;
+    }
+}
+
+void XMLCALL elementEnds(void* data, const XML_Char*) {
+    SvgReading& r = reading(data);
+    if (r.depth == 3)
+        r.inDrawing = false;
+    else if (r.depth == 2)
+        r.inMetadata = false;
+    --r.depth;
+}
+
+void XMLCALL characters(void* data, const XML_Char* text, int length) {
+    SvgReading& r = reading(data);
+    if (r.inDrawing)
+        r.text.append(text, static_cast<std::size_t>(length));
+}
+
+const char* const noDoctype =
+    "it holds a DOCTYPE or an entity declaration, which an Ombrel drawing never "
+    "has (entities are not allowed)";
+
+void XMLCALL doctypeStarts(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    reading(data).stop(noDoctype);
+}
+
+void XMLCALL entityDeclared(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                            const XML_Char*, const XML_Char*, const XML_Char*) {
+    reading(data).stop(noDoctype);
+}
+
+// The parser, freed on every path.
+struct Parser {
+    XML_Parser p;
+    // The document is read as UTF-8 whatever it declares.
+    Parser() : p(XML_ParserCreateNS("UTF-8", separator)) {}
+    ~Parser() {
+        if (p)
+            XML_ParserFree(p);
+    }
+};
+
+} // namespace
+
+bool looksLikeXml(const unsigned char* bytes, std::size_t size) {
+    std::size_t i = 0;
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+        i = 3;
+    while (i < size && std::strchr(" \t\r\n", bytes[i]) && bytes[i] != '\0')
+        ++i;
+    return i < size && bytes[i] == '<';
+}
+
+CarriedText readSvgDrawingText(const unsigned char* bytes, std::size_t size) {
+    CarriedText read;
+    if (size > INT_MAX) {
+        read.problem = "it is too large to read";
+        return read;
+    }
+    Parser parser;
+    if (!parser.p) {
+        read.problem = "there was not enough memory to read it";
+        return read;
+    }
+    SvgReading r;
+    r.parser = parser.p;
+    XML_SetUserData(parser.p, &r);
+    XML_SetParamEntityParsing(parser.p, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetStartDoctypeDeclHandler(parser.p, doctypeStarts);
+    XML_SetEntityDeclHandler(parser.p, entityDeclared);
+    XML_SetElementHandler(parser.p, elementStarts, elementEnds);
+    XML_SetCharacterDataHandler(parser.p, characters);
+    const auto parsed =
+        XML_Parse(parser.p, reinterpret_cast<const char*>(bytes), static_cast<int>(size), XML_TRUE);
+    if (parsed != XML_STATUS_OK) {
+        read.problem = !r.problem.empty()
+                           ? r.problem
+                           : std::string("the SVG drawing is damaged (") +
+                                 XML_ErrorString(XML_GetErrorCode(parser.p)) + " at line " +
+                                 std::to_string(XML_GetCurrentLineNumber(parser.p)) + ")";
+        return read;
+    }
+    if (r.drawings == 0) {
+        read.result = CarriedText::Result::NoDrawing;
+        return read;
+    }
+    read.result = CarriedText::Result::Found;
+    read.text = std::move(r.text);
+    return read;
+}

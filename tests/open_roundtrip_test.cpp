@@ -1,0 +1,329 @@
+// Saved, then read back: a PNG or SVG saved by the real window holds the
+// drawing exactly. The read shapes equal the stored ones field by field,
+// they paint what the saved PNG shows (decoded by ImageMagick), and put back
+// into the window they save the very same bytes again, in either format.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <random>
+#include <typeinfo>
+
+#include "shapes/DrawingFile.h"
+#include "shapes/ShapeFactory.h"
+#include "tests/support/BmpReader.h"
+#include "tests/support/Commands.h"
+#include "tests/support/FrameDriver.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Scratch.h"
+
+namespace {
+
+const wxSize canvasSize(640, 480);
+
+// One shape as the program can hold it.
+struct Spec {
+    ShapeKind kind;
+    Point from;
+    Point to;
+    int width = 1;
+    int pen = wxSOLID;
+    int fill = wxSOLID;
+    wxColour outline = *wxBLACK;
+    wxColour inside = wxColour(255, 200, 0);
+    int radius = 0;
+    std::vector<Point> more = {}; // a polyline's further points
+    bool noPoints = false;        // a polyline pressed and let go at once
+    bool moved = false;           // then dragged by its middle anchor to `movedTo`
+    Point movedTo = Point();
+};
+
+Object* make(const Spec& s) {
+    Object* shape = makeShape(s.kind, s.from, s.radius).release();
+    shape->setParams(s.width, s.inside, s.outline);
+    shape->style = s.pen;
+    shape->bgstyle = s.fill;
+    shape->setRound(s.radius);
+    if (!s.noPoints)
+        shape->setPoint(s.to);
+    for (Point p : s.more)
+        shape->setPoint(p);
+    if (s.moved && shape->isPoint(shape->middleAnchor()))
+        shape->setUpdatePoint(s.movedTo);
+    return shape;
+}
+
+const ShapeKind kinds[] = {ShapeKind::Line,    ShapeKind::Rectangle, ShapeKind::RoundRectangle,
+                           ShapeKind::Ellipse, ShapeKind::Circle,    ShapeKind::Polyline};
+const int penCodes[] = {wxSOLID,       wxTRANSPARENT,      wxDOT,
+                        wxLONG_DASH,   wxDOT_DASH,         wxSTIPPLE,
+                        wxCROSS_HATCH, wxHORIZONTAL_HATCH, wxVERTICAL_HATCH};
+const int fillCodes[] = {wxSOLID,       wxTRANSPARENT,      wxSTIPPLE,
+                         wxCROSS_HATCH, wxHORIZONTAL_HATCH, wxVERTICAL_HATCH};
+
+std::vector<Point> wave(Point from, int count) {
+    std::vector<Point> points;
+    for (int i = 1; i <= count; ++i)
+        points.push_back(Point(from.x + (i * 7) % 600, from.y + (i * 13) % 400));
+    return points;
+}
+
+Spec at(ShapeKind kind, int n) {
+    const Point from(10 + (n % 10) * 62, 10 + (n / 10 % 6) * 75);
+    Spec s{kind, from, Point(from.x + 50, from.y + 40)};
+    if (kind == ShapeKind::Polyline)
+        s.more = {Point(from.x + 20, from.y + 5), Point(from.x + 5, from.y + 30)};
+    return s;
+}
+
+struct Case {
+    std::string name;
+    std::vector<Spec> shapes;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    all.push_back({"empty", {}});
+    Case pens{"every_pen_style_on_every_kind", {}};
+    for (ShapeKind kind : kinds)
+        for (int pen : penCodes) {
+            Spec s = at(kind, static_cast<int>(pens.shapes.size()));
+            s.pen = pen;
+            s.width = 1 + static_cast<int>(pens.shapes.size()) % 4;
+            pens.shapes.push_back(s);
+        }
+    all.push_back(pens);
+    Case fills{"every_fill_style_on_every_kind", {}};
+    for (ShapeKind kind : kinds)
+        for (int fill : fillCodes) {
+            Spec s = at(kind, static_cast<int>(fills.shapes.size()));
+            s.fill = fill;
+            s.inside = wxColour(40, 160, 90);
+            fills.shapes.push_back(s);
+        }
+    all.push_back(fills);
+    Case widths{"widths", {}};
+    for (ShapeKind kind : kinds)
+        for (int width : {1, 2, 3, 50, 99, 100}) {
+            Spec s = at(kind, static_cast<int>(widths.shapes.size()));
+            s.width = width;
+            widths.shapes.push_back(s);
+        }
+    all.push_back(widths);
+    Case radii{"radii", {}};
+    for (int radius : {0, 1, 50, 100}) {
+        Spec s = at(ShapeKind::RoundRectangle, static_cast<int>(radii.shapes.size()));
+        s.to = Point(s.from.x + 300, s.from.y + 200);
+        s.radius = radius;
+        s.fill = wxTRANSPARENT;
+        radii.shapes.push_back(s);
+    }
+    // The "Round" box changes the selected shape's radius whatever its kind.
+    Spec roundLine = at(ShapeKind::Line, 30);
+    roundLine.radius = 77;
+    radii.shapes.push_back(roundLine);
+    all.push_back(radii);
+    Case colours{"colours", {}};
+    const wxColour some[] = {*wxBLACK,
+                             *wxWHITE,
+                             wxColour(1, 2, 3),
+                             wxColour(254, 127, 128),
+                             wxColour(0x12, 0xab, 0xef),
+                             wxColour(10, 20, 30, 128)};
+    for (const wxColour& outline : some)
+        for (const wxColour& inside : some) {
+            Spec s = at(ShapeKind::Ellipse, static_cast<int>(colours.shapes.size()));
+            s.outline = outline;
+            s.inside = inside;
+            s.width = 3;
+            colours.shapes.push_back(s);
+        }
+    all.push_back(colours);
+    for (int count : {1, 2, 1000, 10000}) {
+        Spec line{ShapeKind::Polyline, Point(30, 40), Point(35, 41)};
+        line.more = wave(Point(10, 20), count - 1);
+        line.width = 2;
+        all.push_back({"polyline_of_" + std::to_string(count) + "_points", {line}});
+    }
+    Spec dot{ShapeKind::Polyline, Point(200, 150), Point()};
+    dot.noPoints = true;
+    dot.width = 5;
+    all.push_back({"polyline_with_no_points", {dot}});
+    Case moved{"moved_to_negative_coordinates", {}};
+    for (ShapeKind kind : kinds) {
+        Spec s = at(kind, static_cast<int>(moved.shapes.size()));
+        s.moved = true;
+        s.movedTo = Point(-20 - 7 * static_cast<int>(moved.shapes.size()), -15);
+        s.width = 4;
+        moved.shapes.push_back(s);
+    }
+    Spec unpainted{ShapeKind::Polyline, Point(300, 300), Point()};
+    unpainted.noPoints = true;
+    unpainted.moved = true;
+    unpainted.movedTo = Point(-100, -200);
+    moved.shapes.push_back(unpainted);
+    all.push_back(moved);
+    return all;
+}
+
+// A random drawing: any kind, style, width, radius, colour, and points
+// anywhere around the canvas, some far outside it.
+std::vector<Spec> randomDrawing(unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int lowest, int highest) {
+        return std::uniform_int_distribution<int>(lowest, highest)(random);
+    };
+    auto anywhere = [&] {
+        if (pick(0, 9) == 0)
+            return Point(pick(-1000000, 1000000), pick(-1000000, 1000000));
+        return Point(pick(-50, 690), pick(-50, 530));
+    };
+    std::vector<Spec> shapes(pick(0, 40), Spec{ShapeKind::Line, Point(), Point()});
+    for (Spec& s : shapes) {
+        s.kind = kinds[pick(0, 5)];
+        s.from = anywhere();
+        s.to = anywhere();
+        s.width = pick(0, 3) == 0 ? pick(1, 100) : pick(1, 6);
+        s.pen = penCodes[pick(0, 8)];
+        s.fill = fillCodes[pick(0, 5)];
+        s.outline = wxColour(pick(0, 255), pick(0, 255), pick(0, 255));
+        s.inside = wxColour(pick(0, 255), pick(0, 255), pick(0, 255));
+        s.radius = pick(0, 100);
+        if (s.kind == ShapeKind::Polyline) {
+            s.noPoints = pick(0, 9) == 0;
+            for (int i = pick(0, 60); i > 0 && !s.noPoints; --i)
+                s.more.push_back(anywhere());
+        }
+        s.moved = pick(0, 5) == 0;
+        s.movedTo = anywhere();
+    }
+    return shapes;
+}
+
+// A picture file decoded by ImageMagick into 8-bit red, green and blue.
+wxImage decodeWithImageMagick(const wxString& file, wxSize size) {
+    const wxString raw = file + ".rgb";
+    const RunResult result = runProgram(
+        {"convert", file.utf8_string(), "-depth", "8", "rgb:" + raw.utf8_string()}, {}, 120000);
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::vector<unsigned char> rgb = readFileBytes(raw);
+    if (rgb.size() != static_cast<size_t>(size.x) * size.y * 3) {
+        ADD_FAILURE() << file << " decodes to " << rgb.size() << " bytes";
+        return wxImage();
+    }
+    wxImage image(size.x, size.y, false);
+    std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return image;
+}
+
+// The stored fields of two shapes, the transient edit state left out; a
+// polyline with no points reads back with the one point it paints to.
+void expectSameShape(const Object& read, const Object& stored, size_t index) {
+    SCOPED_TRACE("shape " + std::to_string(index));
+    EXPECT_EQ(typeid(read), typeid(stored));
+    EXPECT_EQ(read.startPoint.x, stored.startPoint.x);
+    EXPECT_EQ(read.startPoint.y, stored.startPoint.y);
+    EXPECT_EQ(read.nextPoint.x, stored.nextPoint.x);
+    EXPECT_EQ(read.nextPoint.y, stored.nextPoint.y);
+    EXPECT_EQ(read.width, stored.width);
+    EXPECT_EQ(read.r, stored.r);
+    EXPECT_EQ(read.style, stored.style);
+    EXPECT_EQ(read.bgstyle, stored.bgstyle);
+    EXPECT_EQ(read.fgcol.GetRGBA(), stored.fgcol.GetRGBA());
+    EXPECT_EQ(read.bgcol.GetRGBA(), stored.bgcol.GetRGBA());
+    const auto* readLine = dynamic_cast<const Poly*>(&read);
+    const auto* storedLine = dynamic_cast<const Poly*>(&stored);
+    if (!readLine || !storedLine)
+        return;
+    ASSERT_EQ(readLine->count(), std::max(storedLine->count(), 1));
+    for (int i = 0; i < readLine->count(); ++i) {
+        ASSERT_EQ(readLine->at(i).x, storedLine->at(i).x) << "point " << i;
+        ASSERT_EQ(readLine->at(i).y, storedLine->at(i).y) << "point " << i;
+    }
+}
+
+std::vector<unsigned char> bytesOf(const wxString& path) {
+    return readFileBytes(path);
+}
+
+// Replaces the window's drawing with the one read, as opening it does.
+void putInto(FrameDriver& ui, Drawing& drawing) {
+    ui.command(ID_MNU_NEW_1006);
+    for (auto& shape : drawing.shapes)
+        ui->appendShape(shape.release());
+    drawing.shapes.clear();
+    ui->drawingChanged();
+    ui->paint(true);
+}
+
+void roundTrip(const std::vector<Spec>& specs) {
+    FrameDriver ui(canvasSize);
+    ASSERT_EQ(ui->GetClientSize(), canvasSize);
+    for (const Spec& s : specs)
+        ui->appendShape(make(s));
+    ui->drawingChanged();
+    ScratchDir dir;
+    const wxString png = dir.file("drawing.png"), svg = dir.file("drawing.svg");
+    ASSERT_TRUE(ui->savePicture(canvasSize, png));
+    ASSERT_TRUE(ui->savePicture(canvasSize, svg));
+
+    DrawingRead fromPng = readDrawingFile(png);
+    DrawingRead fromSvg = readDrawingFile(svg);
+    ASSERT_TRUE(fromPng.ok) << fromPng.problem;
+    ASSERT_TRUE(fromSvg.ok) << fromSvg.problem;
+    for (const DrawingRead* read : {&fromPng, &fromSvg}) {
+        EXPECT_EQ(read->drawing.canvas, canvasSize);
+        ASSERT_EQ(read->drawing.shapes.size(), specs.size());
+        for (size_t i = 0; i < specs.size(); ++i)
+            expectSameShape(*read->drawing.shapes[i], *ui->arrObj[i], i);
+    }
+
+    // What the read drawing paints is what the PNG shows.
+    const wxImage saved = decodeWithImageMagick(png, canvasSize);
+    putInto(ui, fromPng.drawing);
+    ASSERT_EQ(OmbrelFrm::itemsCount + 1, static_cast<int>(specs.size()));
+    EXPECT_TRUE(samePixels(ui.freshRender(), saved));
+    EXPECT_TRUE(samePixels(ui.shown(), saved));
+
+    // Saved again, the read drawing gives the same bytes in both formats: the
+    // SVG of the drawing read from the PNG is the SVG saved directly.
+    const wxString png2 = dir.file("again.png"), svg2 = dir.file("again.svg");
+    ASSERT_TRUE(ui->savePicture(canvasSize, png2));
+    ASSERT_TRUE(ui->savePicture(canvasSize, svg2));
+    EXPECT_TRUE(bytesOf(png2) == bytesOf(png)) << "PNG bytes differ";
+    EXPECT_TRUE(bytesOf(svg2) == bytesOf(svg)) << "SVG bytes differ";
+
+    // And so does the drawing read from the SVG.
+    putInto(ui, fromSvg.drawing);
+    const wxString png3 = dir.file("third.png"), svg3 = dir.file("third.svg");
+    ASSERT_TRUE(ui->savePicture(canvasSize, png3));
+    ASSERT_TRUE(ui->savePicture(canvasSize, svg3));
+    EXPECT_TRUE(bytesOf(png3) == bytesOf(png)) << "PNG bytes differ";
+    EXPECT_TRUE(bytesOf(svg3) == bytesOf(svg)) << "SVG bytes differ";
+}
+
+class RoundTrip : public testing::TestWithParam<Case> {};
+
+TEST_P(RoundTrip, SavedDrawingsReadBackExactly) {
+    roundTrip(GetParam().shapes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(RoundTrip, RandomDrawingsReadBackExactly) {
+    const char* from = std::getenv("OMBREL_SEED");
+    const unsigned first = from ? static_cast<unsigned>(std::strtoul(from, nullptr, 10)) : 1;
+    const char* howMany = std::getenv("OMBREL_DRAWINGS");
+    const unsigned count = howMany ? static_cast<unsigned>(std::strtoul(howMany, nullptr, 10)) : 8;
+    for (unsigned seed = first; seed < first + count; ++seed) {
+        SCOPED_TRACE("OMBREL_SEED=" + std::to_string(seed) + " OMBREL_DRAWINGS=1 replays it");
+        roundTrip(randomDrawing(seed));
+        if (HasFailure())
+            return;
+    }
+}
+
+} // namespace
