@@ -3,6 +3,7 @@
 // ImageMagick decodes the PNG, and both are compared with the files Save
 // writes at the same moment. The clipboard belongs to the whole display, so
 // each case runs on a display of its own, where no other test copies.
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include "shapes/DrawingFile.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/ModalAnswers.h"
@@ -95,6 +97,22 @@ bool writeFile(const wxString& path, const std::vector<unsigned char>& bytes) {
         return false;
     const bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     return fclose(out) == 0 && written;
+}
+
+// The names of a PNG file's chunks, in order, read from its bytes.
+std::vector<std::string> pngChunks(const std::vector<unsigned char>& png) {
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::string> names;
+    if (png.size() < sizeof signature || !std::equal(signature, signature + 8, png.begin()))
+        return names;
+    size_t at = sizeof signature;
+    while (at + 12 <= png.size()) {
+        const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 |
+                              size_t(png[at + 2]) << 8 | size_t(png[at + 3]);
+        names.emplace_back(png.begin() + at + 4, png.begin() + at + 8);
+        at += 12 + length;
+    }
+    return names;
 }
 
 class CopyPicture : public testing::Test {
@@ -204,6 +222,37 @@ TEST_F(CopyPicture, TheSvgIsTheSavedSvg) {
     ASSERT_EQ(pasted.status, 0) << pasted.text();
     EXPECT_EQ(pasted.text(), std::string(svg.begin(), svg.end()));
     EXPECT_NE(pasted.text().find("<polyline"), std::string::npos);
+}
+
+// A pasted picture that another program keeps as a file opens again as the
+// drawing: the PNG carries it in a text chunk, the SVG in its metadata.
+TEST_F(CopyPicture, BothCarryTheDrawing) {
+    if (ranElsewhere)
+        return;
+    drawSomething();
+    copy();
+    const int count = ui()->itemsCount + 1;
+    ASSERT_EQ(count, 3);
+    const std::string drawn = drawingText(ui()->arrObj.get(), count, canvasSize);
+    for (const char* type : {"image/png", "image/svg+xml"}) {
+        SCOPED_TRACE(type);
+        const Pasted pasted = xclipRead(type, dir);
+        ASSERT_EQ(pasted.status, 0) << pasted.text();
+        if (std::string(type) == "image/png") {
+            const std::vector<std::string> chunks = pngChunks(pasted.bytes);
+            EXPECT_NE(std::find(chunks.begin(), chunks.end(), "iTXt"), chunks.end());
+        } else {
+            EXPECT_NE(pasted.text().find("<metadata"), std::string::npos);
+        }
+        const DrawingRead read = readDrawing(pasted.bytes.data(), pasted.bytes.size());
+        ASSERT_TRUE(read.ok) << read.problem;
+        EXPECT_EQ(read.drawing.canvas, canvasSize);
+        ASSERT_EQ(read.drawing.shapes.size(), size_t(count));
+        std::vector<Object*> shapes;
+        for (const auto& shape : read.drawing.shapes)
+            shapes.push_back(shape.get());
+        EXPECT_EQ(drawingText(shapes.data(), count, canvasSize), drawn);
+    }
 }
 
 TEST_F(CopyPicture, AnEmptyDrawingIsAWhitePicture) {
