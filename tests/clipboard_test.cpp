@@ -4,12 +4,18 @@
 // writes at the same moment. The clipboard belongs to the whole display, so
 // each case runs on a display of its own, where no other test copies.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <wx/statusbr.h>
@@ -23,6 +29,9 @@
 #include "tests/support/Processes.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/Screen.h"
+
+// Last: its macros (None, Status, ...) would clash with names above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -114,6 +123,195 @@ std::vector<std::string> pngChunks(const std::vector<unsigned char>& png) {
     }
     return names;
 }
+
+// A clipboard manager as desktops run one, on a connection of its own in a
+// thread of its own: it owns CLIPBOARD_MANAGER and, when a program asks it to
+// save the clipboard (SAVE_TARGETS), reads every type the clipboard offers
+// from that program, as it would to serve them once the program has gone.
+class ClipboardManager {
+public:
+    ClipboardManager() : worker([this] { run(); }) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return state != State::Starting; });
+    }
+    ~ClipboardManager() {
+        stopping = true;
+        worker.join();
+    }
+    ClipboardManager(const ClipboardManager&) = delete;
+    ClipboardManager& operator=(const ClipboardManager&) = delete;
+
+    bool ready() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return state != State::Failed;
+    }
+    // Waits (while the caller's windows are served) until the clipboard was
+    // saved; what it held, type by type, or nothing after a while.
+    std::map<std::string, std::vector<unsigned char>> waitForSaved() {
+        wxStopWatch clock;
+        while (!isSaved() && clock.Time() < 30000) {
+            FrameDriver::pump();
+            wxMilliSleep(2);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        return saved;
+    }
+    std::string problem() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return trouble;
+    }
+
+private:
+    enum class State { Starting, Waiting, Saved, Failed };
+
+    bool isSaved() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return state == State::Saved || state == State::Failed;
+    }
+    void become(State next, const std::string& why = "") {
+        std::lock_guard<std::mutex> lock(mutex);
+        state = next;
+        trouble = why;
+        changed.notify_all();
+    }
+
+    void run() {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return become(State::Failed, "no display");
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(display, window, PropertyChangeMask);
+        const Atom manager = atom("CLIPBOARD_MANAGER");
+        XSetSelectionOwner(display, manager, window, CurrentTime);
+        if (XGetSelectionOwner(display, manager) != window) {
+            XCloseDisplay(display);
+            return become(State::Failed, "could not own CLIPBOARD_MANAGER");
+        }
+        become(State::Waiting);
+        XEvent event;
+        while (nextEvent(event)) {
+            if (event.type != SelectionRequest || event.xselectionrequest.selection != manager ||
+                event.xselectionrequest.target != atom("SAVE_TARGETS"))
+                continue;
+            const XSelectionRequestEvent request = event.xselectionrequest;
+            std::map<std::string, std::vector<unsigned char>> copy;
+            const bool read = saveClipboard(copy);
+            answer(request, read);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                saved = copy;
+            }
+            become(read ? State::Saved : State::Failed, read ? "" : "could not read the clipboard");
+            break;
+        }
+        if (!isSaved())
+            become(State::Failed, "nobody asked to save the clipboard");
+        XCloseDisplay(display);
+    }
+
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+
+    // The next event, within the time a test may take.
+    bool nextEvent(XEvent& event) {
+        while (!stopping && clock.Time() < 60000) {
+            if (XPending(display) > 0) {
+                XNextEvent(display, &event);
+                return true;
+            }
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            poll(&connection, 1, 20);
+        }
+        return false;
+    }
+
+    // Every type the clipboard offers, read from its owner.
+    bool saveClipboard(std::map<std::string, std::vector<unsigned char>>& copy) {
+        std::vector<unsigned char> list;
+        if (!convert(atom("TARGETS"), list))
+            return false;
+        const Atom* types = reinterpret_cast<const Atom*>(list.data());
+        for (size_t i = 0; i < list.size() / sizeof(Atom); ++i) {
+            char* name = XGetAtomName(display, types[i]);
+            const std::string type = name ? name : "";
+            XFree(name);
+            if (type.find('/') == std::string::npos) // TARGETS, TIMESTAMP, ...
+                continue;
+            if (!convert(types[i], copy[type]))
+                return false;
+        }
+        return true;
+    }
+
+    // One type of the clipboard, also when it comes in parts (INCR).
+    bool convert(Atom type, std::vector<unsigned char>& bytes) {
+        const Atom property = atom("OMBREL_TEST_SAVED");
+        XConvertSelection(display, atom("CLIPBOARD"), type, property, window, CurrentTime);
+        XEvent event;
+        do {
+            if (!nextEvent(event))
+                return false;
+        } while (event.type != SelectionNotify);
+        if (event.xselection.property == None)
+            return false;
+        Atom kind = None;
+        if (!take(property, bytes, kind))
+            return false;
+        if (kind != atom("INCR"))
+            return true;
+        bytes.clear();
+        for (;;) {
+            if (!nextEvent(event))
+                return false;
+            if (event.type != PropertyNotify || event.xproperty.state != PropertyNewValue ||
+                event.xproperty.atom != property)
+                continue;
+            std::vector<unsigned char> part;
+            if (!take(property, part, kind))
+                return false;
+            if (part.empty())
+                return true;
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        }
+    }
+
+    // Reads and deletes a property of our window.
+    bool take(Atom property, std::vector<unsigned char>& bytes, Atom& kind) {
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 64 * 1024 * 1024, True,
+                               AnyPropertyType, &kind, &format, &items, &left, &data) != Success)
+            return false;
+        // 32-bit items come as longs.
+        const size_t size = format == 32 ? sizeof(long) : size_t(format / 8);
+        bytes.assign(data, data + items * size);
+        XFree(data);
+        return true;
+    }
+
+    void answer(const XSelectionRequestEvent& request, bool saved) {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = saved ? request.property : None;
+        reply.xselection.time = request.time;
+        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+        XFlush(display);
+    }
+
+    std::atomic<bool> stopping{false};
+    wxStopWatch clock;
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::Starting;
+    std::string trouble;
+    std::map<std::string, std::vector<unsigned char>> saved;
+    Display* display = nullptr;
+    Window window = 0;
+    std::thread worker; // last: it starts once everything above is there
+};
 
 class CopyPicture : public testing::Test {
 protected:
@@ -253,6 +451,22 @@ TEST_F(CopyPicture, BothCarryTheDrawing) {
             shapes.push_back(shape.get());
         EXPECT_EQ(drawingText(shapes.data(), count, canvasSize), drawn);
     }
+}
+
+// Where the desktop runs a clipboard manager, the program hands the picture
+// over as it copies it: the manager has both types, the saved files' bytes.
+TEST_F(CopyPicture, AClipboardManagerGetsBothTypesToKeep) {
+    if (ranElsewhere)
+        return;
+    ClipboardManager manager;
+    ASSERT_TRUE(manager.ready()) << manager.problem();
+    drawSomething();
+    copy();
+    const auto kept = manager.waitForSaved();
+    ASSERT_EQ(manager.problem(), "");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept.at("image/png") == saved("kept.png"));
+    EXPECT_TRUE(kept.at("image/svg+xml") == saved("kept.svg"));
 }
 
 TEST_F(CopyPicture, AnEmptyDrawingIsAWhitePicture) {
