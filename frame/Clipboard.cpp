@@ -2,15 +2,21 @@
 // into documents, chats and other editors.
 #include "frame/OmbrelFrm.h"
 
+#include <wx/app.h>
 #include <wx/statusbr.h>
 
 #include "platform/DesktopClipboard.h"
 
 void OmbrelFrm::CopyPictureClick(wxCommandEvent&) {
-    if (copyPicture(GetClientSize()))
-        SB->SetStatusText("Copied the picture to the clipboard", 0);
-    else
+    if (!copyPicture(GetClientSize())) {
         SB->SetStatusText("Could not copy the picture to the clipboard", 0);
+        return;
+    }
+    SB->SetStatusText("Copied the picture to the clipboard", 0);
+    // Once this command has returned: while a clipboard manager is waited for,
+    // other events are handled, and one of them may close this window.
+    if (wxTheApp)
+        wxTheApp->CallAfter([] { handClipboardToManager(); });
 }
 
 // Offered as the PNG and SVG files Save writes at this size, byte for byte:

@@ -38,16 +38,6 @@ void releaseOffers(GtkClipboard*, gpointer data) {
     delete static_cast<Offered*>(data);
 }
 
-// A clipboard manager keeps the contents once asked to; GTK waits for it
-// (for a few seconds at most). Where none runs, or the window system keeps
-// no contents (Wayland), nothing is asked.
-void keepAfterExit(GtkClipboard* clipboard) {
-    if (!gdk_display_supports_clipboard_persistence(gtk_clipboard_get_display(clipboard)))
-        return;
-    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
-    gtk_clipboard_store(clipboard);
-}
-
 } // namespace
 
 bool putOnClipboard(std::vector<ClipboardOffer> offers) {
@@ -63,8 +53,18 @@ bool putOnClipboard(std::vector<ClipboardOffer> offers) {
                                      serveOffer, releaseOffers, offered.get()))
         return false;
     offered.release(); // the clipboard's now
-    keepAfterExit(clipboard);
     return true;
+}
+
+// Where no manager runs, or the window system keeps no contents (Wayland),
+// nothing is asked.
+void handClipboardToManager() {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (!clipboard ||
+        !gdk_display_supports_clipboard_persistence(gtk_clipboard_get_display(clipboard)))
+        return;
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+    gtk_clipboard_store(clipboard);
 }
 
 #else
@@ -79,10 +79,11 @@ bool putOnClipboard(std::vector<ClipboardOffer> offers) {
         all->Add(data);
     }
     wxClipboardLocker open;
-    if (!open || !wxTheClipboard->SetData(all.release()))
-        return false;
+    return open && wxTheClipboard->SetData(all.release());
+}
+
+void handClipboardToManager() {
     wxTheClipboard->Flush();
-    return true;
 }
 
 #endif

@@ -11,9 +11,14 @@ struct ClipboardOffer {
     std::vector<unsigned char> bytes;
 };
 
-// Puts the offers on the desktop's clipboard, in place of what it held, and
-// hands a copy to the desktop's clipboard manager where one runs, so that they
-// can be pasted after the program has closed. The program serves them to other
-// programs from its event loop until something else is copied. False when the
-// clipboard could not be taken (nothing changes then).
+// Puts the offers on the desktop's clipboard, in place of what it held. The
+// program serves them to other programs from its event loop until something
+// else is copied. False when the clipboard could not be taken (nothing changes
+// then).
 bool putOnClipboard(std::vector<ClipboardOffer> offers);
+
+// Hands a copy of what the program put on the clipboard to the desktop's
+// clipboard manager, where one runs, so that it can be pasted after the
+// program has closed. It waits for the manager (a few seconds at most) while
+// the program's events go on being handled: call it last.
+void handClipboardToManager();

@@ -1,8 +1,10 @@
 // Edit > Copy picture, read back by another program: xclip asks the X
 // clipboard for its types and for the picture while the window serves it,
 // ImageMagick decodes the PNG, and both are compared with the files Save
-// writes at the same moment. The clipboard belongs to the whole display, so
-// each case runs on a display of its own, where no other test copies.
+// writes at the same moment. A clipboard manager of the test's own checks the
+// hand-over that keeps the picture after the program has closed. The
+// clipboard belongs to the whole display, so each case runs on a display of
+// its own, where no other test copies.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
