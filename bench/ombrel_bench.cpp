@@ -25,6 +25,13 @@
 //                100, 1000, 10000) on an empty drawing
 //   show_picture a ready canvas-sized picture handed to the canvas and shown:
 //                the yardstick for the steps, which show only what changed
+//   save_png, save_svg  the drawing encoded as the file Save writes (PNG:
+//                rendered, then encoded with the drawing inside), not
+//                written to disk
+//   read_png, read_svg  the drawing read back from those bytes (readDrawing)
+//   open_png, open_svg  what opening costs besides the dialog and the disk:
+//                read, the old drawing dropped and the read one put into the
+//                store, rendered and shown
 // Each benchmark runs 5 repetitions; the table at the end takes the fastest
 // repetition of each (the machine may be shared) and gives the ratios from
 // this one run, and how many canvas-sized pictures were kept at most.
@@ -46,6 +53,7 @@
 
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
+#include "shapes/DrawingFile.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/FrameDriver.h"
 
@@ -453,6 +461,78 @@ void pen_step(benchmark::State& state) {
     motion(strokePoint(k).x, strokePoint(k).y, false);
 }
 
+// --- Saving and opening -----------------------------------------------------
+
+// The scene's file in a format, as Save encodes it.
+std::vector<unsigned char> savedScene(int n, PictureFormat format) {
+    loadScene(sceneOf(n));
+    std::vector<unsigned char> bytes;
+    if (!frame->pictureBytes(format, frame->GetClientSize(), bytes))
+        std::fprintf(stderr, "could not encode the scene\n");
+    return bytes;
+}
+
+void save(benchmark::State& state, PictureFormat format) {
+    loadScene(sceneOf(static_cast<int>(state.range(0))));
+    std::vector<unsigned char> bytes;
+    for (auto _ : state) {
+        frame->pictureBytes(format, frame->GetClientSize(), bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+void save_png(benchmark::State& state) {
+    save(state, PictureFormat::Png);
+}
+
+void save_svg(benchmark::State& state) {
+    save(state, PictureFormat::Svg);
+}
+
+void read(benchmark::State& state, PictureFormat format) {
+    const std::vector<unsigned char> bytes = savedScene(static_cast<int>(state.range(0)), format);
+    for (auto _ : state) {
+        DrawingRead read = readDrawing(bytes.data(), bytes.size());
+        if (!read.ok)
+            state.SkipWithError(read.problem.c_str());
+        benchmark::DoNotOptimize(read.drawing.shapes.data());
+    }
+}
+
+void read_png(benchmark::State& state) {
+    read(state, PictureFormat::Png);
+}
+
+void read_svg(benchmark::State& state) {
+    read(state, PictureFormat::Svg);
+}
+
+void open(benchmark::State& state, PictureFormat format) {
+    const std::vector<unsigned char> bytes = savedScene(static_cast<int>(state.range(0)), format);
+    for (auto _ : state) {
+        DrawingRead read = readDrawing(bytes.data(), bytes.size());
+        // As opening replaces the drawing: rendered once, at the end.
+        for (int i = 0; i <= OmbrelFrm::itemsCount; ++i)
+            delete frame->arrObj[i];
+        OmbrelFrm::itemsCount = -1;
+        for (auto& shape : read.drawing.shapes)
+            frame->appendShape(shape.release());
+        frame->drawingChanged();
+        frame->paint(true);
+        settle();
+    }
+    state.counters["shapes"] = static_cast<double>(OmbrelFrm::itemsCount + 1);
+}
+
+void open_png(benchmark::State& state) {
+    open(state, PictureFormat::Png);
+}
+
+void open_svg(benchmark::State& state) {
+    open(state, PictureFormat::Svg);
+}
+
 // --- The lower bound: the same scene with cairo alone -----------------------
 
 void setSource(cairo_t* cr, const wxColour& c) {
@@ -582,6 +662,13 @@ void strokeLengths(benchmark::internal::Benchmark* b) {
     measured(b);
 }
 
+// Saving and opening: drawings of 1,000 and 10,000 shapes.
+void fileSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 10000})
+        b->Arg(n);
+    measured(b);
+}
+
 BENCHMARK(show_picture)->Apply(measured);
 BENCHMARK(full_render)->Apply(sizes);
 BENCHMARK(raw_cairo)->Apply(sizes);
@@ -597,6 +684,12 @@ BENCHMARK(undo)->Apply(sizes);
 BENCHMARK(edit_toggle)->Apply(sizes);
 BENCHMARK(grow_window)->Apply(sizes);
 BENCHMARK(pen_step)->Apply(strokeLengths);
+BENCHMARK(save_png)->Apply(fileSizes);
+BENCHMARK(save_svg)->Apply(fileSizes);
+BENCHMARK(read_png)->Apply(fileSizes);
+BENCHMARK(read_svg)->Apply(fileSizes);
+BENCHMARK(open_png)->Apply(fileSizes);
+BENCHMARK(open_svg)->Apply(fileSizes);
 
 // --- The table of ratios ----------------------------------------------------
 
@@ -681,6 +774,17 @@ void printTable(const RatioReporter& r) {
         }
         std::printf("\n");
     }
+    std::printf("\nSaving and opening: milliseconds, and as fractions of full_render at the same "
+                "N.\n");
+    for (const char* row :
+         {"save_png", "save_svg", "read_png", "read_svg", "open_png", "open_svg"}) {
+        std::printf("%18s |", row);
+        for (int n : {1000, 10000}) {
+            const double t = r.ms(row, n);
+            std::printf(" N = %5d %9.3f ms %6s |", n, t, ratio(t, r.ms("full_render", n)).c_str());
+        }
+        std::printf("\n");
+    }
     std::printf("pen_step at 100, 1000, 10000 points over pen_step at 2: %s %s %s.\n",
                 ratio(r.ms("pen_step", 100), r.ms("pen_step", 2)).c_str(),
                 ratio(r.ms("pen_step", 1000), r.ms("pen_step", 2)).c_str(),
@@ -694,11 +798,13 @@ void printTable(const RatioReporter& r) {
     std::printf("Canvas-sized pictures kept at most, the canvas's own included: %d while "
                 "drawing, %d while dragging, %d at rest.\n",
                 kept.drawing, kept.dragging, kept.atRest);
-    std::printf("Goals at N=10000: edit_hover at most 0.05 x show, draw_step and edit_step at "
-                "most 0.25 x show and 2 x N=0; edit_grab at most 0.25 x show; width_step, back "
-                "and undo at most 0.05 x full; edit_step_hatched at most 1 x show; pen_step at "
-                "most 2 x its cost at 2 points; full_render at most 1.15 x (raw_cairo + "
-                "show_picture) at N=1000 and 10000; at most 2 pictures kept, 1 at rest.\n");
+    std::printf(
+        "Goals at N=10000: edit_hover at most 0.05 x show, draw_step and edit_step at "
+        "most 0.25 x show and 2 x N=0; edit_grab at most 0.25 x show; width_step, back "
+        "and undo at most 0.05 x full; edit_step_hatched at most 1 x show; pen_step at "
+        "most 2 x its cost at 2 points; full_render at most 1.15 x (raw_cairo + "
+        "show_picture) at N=1000 and 10000; at most 2 pictures kept, 1 at rest; open_png and "
+        "open_svg at most 1.5 x full, save_png and save_svg at most 2 x full.\n");
 }
 
 } // namespace

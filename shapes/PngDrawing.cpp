@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <png.h>
+#include <zlib.h>
 
 #include "shapes/DrawingFile.h"
 
@@ -128,8 +130,49 @@ std::string textOf(const png_text& chunk) {
     return chunk.text ? std::string(chunk.text, length) : std::string();
 }
 
-std::string damaged(const char* libpngSays) {
-    return std::string("the PNG picture is damaged (") + libpngSays + ")";
+// What libpng said last, and what it warned of first, which tells more
+// when it gives up on a chunk it found wrong.
+std::string damaged(const PngState& state) {
+    std::string detail = state.error;
+    if (state.warning[0] != '\0')
+        detail += std::string(": ") + state.warning;
+    return "the PNG picture is damaged (" + detail + ")";
+}
+
+std::uint32_t bigEndian(const unsigned char* at) {
+    return (static_cast<std::uint32_t>(at[0]) << 24) | (static_cast<std::uint32_t>(at[1]) << 16) |
+           (static_cast<std::uint32_t>(at[2]) << 8) | at[3];
+}
+
+// Checks every chunk up to the end chunk: it lies within the bytes and its
+// checksum is right. libpng allocates what a chunk's length claims before it
+// reads the chunk (past a limit it only warns), so lengths are checked first;
+// and with every checksum checked here, the image data need not be decoded
+// to know that the file is whole. Empty when sound, else what is wrong.
+std::string chunkProblem(const unsigned char* bytes, std::size_t size) {
+    std::size_t at = 8; // after the signature
+    while (size - at >= 12) {
+        const std::size_t length = bigEndian(bytes + at);
+        if (length > size - at - 12)
+            break;
+        const unsigned char* type = bytes + at + 4;
+        const auto crc = crc32(crc32(0, nullptr, 0), type, static_cast<uInt>(length + 4));
+        if (crc != bigEndian(type + 4 + length))
+            return std::string(reinterpret_cast<const char*>(type), 4) + ": CRC error";
+        at += 12 + length;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return {};
+    }
+    return "it is cut short, or a chunk's length is wrong";
+}
+
+bool holdsDrawing(png_structp png, png_infop info) {
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i)
+        if (texts[i].key && std::strcmp(texts[i].key, pngDrawingKeyword) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -153,6 +196,12 @@ bool encodePngPicture(const unsigned char* rgb, int width, int height,
     if (!s.info)
         return false;
     png_set_write_fn(s.png, &state, writeToMemory, flushNothing);
+    // A drawing's rows are mostly runs of one colour, which deflate packs
+    // well as they are: unfiltered at level 3, the file is about as small as
+    // with libpng's choice of filters at its default level 6 (a tenth
+    // larger), and made six times as fast.
+    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(s.png, 3);
     png_text text{};
     text.compression = PNG_ITXT_COMPRESSION_zTXt;
     text.key = const_cast<char*>(pngDrawingKeyword);
@@ -165,6 +214,11 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
     CarriedText read;
     if (!looksLikePng(bytes, size)) {
         read.problem = "it is not a PNG picture";
+        return read;
+    }
+    const std::string chunks = chunkProblem(bytes, size);
+    if (!chunks.empty()) {
+        read.problem = "the PNG picture is damaged (" + chunks + ")";
         return read;
     }
     PngState state;
@@ -187,14 +241,18 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
 
     int passes = 1;
     if (!readHeader(s.png, s.info, &passes)) {
-        read.problem = damaged(state.error);
+        read.problem = damaged(state);
         return read;
     }
-    const png_uint_32 height = png_get_image_height(s.png, s.info);
-    std::vector<unsigned char> row(png_get_rowbytes(s.png, s.info));
-    if (!readRowsAndEnd(s.png, s.info, row.data(), passes, height)) {
-        read.problem = damaged(state.error);
-        return read;
+    // Ombrel writes the drawing before the image data; another writer may
+    // have put it after, where only decoding the rows reaches.
+    if (!holdsDrawing(s.png, s.info)) {
+        const png_uint_32 height = png_get_image_height(s.png, s.info);
+        std::vector<unsigned char> row(png_get_rowbytes(s.png, s.info));
+        if (!readRowsAndEnd(s.png, s.info, row.data(), passes, height)) {
+            read.problem = damaged(state);
+            return read;
+        }
     }
 
     png_textp texts = nullptr;

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <expat.h>
 #include <string>
+#include <string_view>
 
+#include "shapes/DrawingText.h"
 #include "shapes/Svg.h"
 
 namespace {
@@ -92,6 +94,14 @@ struct Parser {
     }
 };
 
+std::string xmlProblem(XML_Parser parser, const unsigned char* bytes, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    if (!isUtf8(text))
+        return "the SVG drawing is damaged: it is not UTF-8 text";
+    return std::string("the SVG drawing is damaged (") + XML_ErrorString(XML_GetErrorCode(parser)) +
+           " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
+}
+
 } // namespace
 
 bool looksLikeXml(const unsigned char* bytes, std::size_t size) {
@@ -125,11 +135,7 @@ CarriedText readSvgDrawingText(const unsigned char* bytes, std::size_t size) {
     const auto parsed =
         XML_Parse(parser.p, reinterpret_cast<const char*>(bytes), static_cast<int>(size), XML_TRUE);
     if (parsed != XML_STATUS_OK) {
-        read.problem = !r.problem.empty()
-                           ? r.problem
-                           : std::string("the SVG drawing is damaged (") +
-                                 XML_ErrorString(XML_GetErrorCode(parser.p)) + " at line " +
-                                 std::to_string(XML_GetCurrentLineNumber(parser.p)) + ")";
+        read.problem = !r.problem.empty() ? r.problem : xmlProblem(parser.p, bytes, size);
         return read;
     }
     if (r.drawings == 0) {

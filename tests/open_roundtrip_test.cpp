@@ -327,3 +327,88 @@ TEST(RoundTrip, RandomDrawingsReadBackExactly) {
 }
 
 } // namespace
+
+namespace {
+
+// The seed corpus of the reader's fuzz target (tests/fuzz/corpus): small
+// drawings saved by the program as PNG and SVG. They are what the program
+// saves now; OMBREL_WRITE_FUZZ_CORPUS=1 writes them anew after a change.
+std::vector<Case> corpusDrawings() {
+    std::vector<Case> drawings;
+    drawings.push_back({"empty", {}});
+    Case kindsCase{"every_kind", {}};
+    int n = 0;
+    for (ShapeKind kind : kinds) {
+        Spec s{kind, Point(4 + 9 * n, 6 + 5 * n), Point(30 + 5 * n, 40 - 3 * n)};
+        s.pen = penCodes[n];
+        s.fill = fillCodes[n];
+        s.width = 1 + n;
+        s.radius = 4 * n;
+        if (kind == ShapeKind::Polyline)
+            s.more = {Point(50, 10), Point(60, 40), Point(20, 44)};
+        kindsCase.shapes.push_back(s);
+        ++n;
+    }
+    drawings.push_back(kindsCase);
+    Spec stroke{ShapeKind::Polyline, Point(2, 2), Point(3, 5)};
+    stroke.more = wave(Point(0, 0), 30);
+    for (Point& p : stroke.more)
+        p = Point(p.x % 64, p.y % 48);
+    stroke.pen = wxDOT_DASH;
+    stroke.width = 3;
+    Spec dot{ShapeKind::Polyline, Point(40, 30), Point()};
+    dot.noPoints = true;
+    drawings.push_back({"strokes", {stroke, dot}});
+    Case styles{"styles_and_colours", {}};
+    for (int i = 0; i < 9; ++i) {
+        Spec s{kinds[i % 6], Point(3 * i, 4 * i), Point(60 - 2 * i, 45 - i)};
+        s.pen = penCodes[8 - i];
+        s.fill = fillCodes[i % 6];
+        s.outline = wxColour(20 * i, 255 - 20 * i, 7 * i, i % 2 ? 255 : 100);
+        s.inside = wxColour(255 - 9 * i, 3 * i, 128);
+        s.width = i % 3 + 1;
+        styles.shapes.push_back(s);
+    }
+    drawings.push_back(styles);
+    Spec wide{ShapeKind::RoundRectangle, Point(-30, -20), Point(90, 70)};
+    wide.width = 100;
+    wide.radius = 100;
+    wide.fill = wxCROSS_HATCH;
+    Spec far{ShapeKind::Line, Point(-999990, 999990), Point(999990, -999990)};
+    far.moved = true;
+    far.movedTo = Point(-5, -7);
+    drawings.push_back({"extremes", {wide, far}});
+    return drawings;
+}
+
+TEST(FuzzCorpus, TheCommittedFilesAreWhatTheProgramSavesNow) {
+    const wxSize small(64, 48);
+    const wxString corpus = wxString(OMBREL_SOURCE_DIR) + "/tests/fuzz/corpus";
+    const bool write = std::getenv("OMBREL_WRITE_FUZZ_CORPUS") != nullptr;
+    FrameDriver ui;
+    ScratchDir dir;
+    for (const Case& drawing : corpusDrawings()) {
+        ui.command(ID_MNU_NEW_1006);
+        for (const Spec& s : drawing.shapes)
+            ui->appendShape(make(s));
+        ui->drawingChanged();
+        for (const char* extension : {".png", ".svg"}) {
+            const wxString name = drawing.name + extension;
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(ui->savePicture(small, dir.file(name)));
+            const std::vector<unsigned char> saved = bytesOf(dir.file(name));
+            const DrawingRead read = readDrawing(saved.data(), saved.size());
+            EXPECT_TRUE(read.ok) << read.problem;
+            if (write) {
+                FILE* f = fopen((corpus + "/" + name).utf8_str(), "wb");
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(fwrite(saved.data(), 1, saved.size(), f), saved.size());
+                fclose(f);
+            }
+            EXPECT_TRUE(bytesOf(corpus + "/" + name) == saved)
+                << "run again with OMBREL_WRITE_FUZZ_CORPUS=1 to renew the corpus";
+        }
+    }
+}
+
+} // namespace

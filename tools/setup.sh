@@ -16,7 +16,8 @@ ombrel_install() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-OMBREL_BUILD_PACKAGES=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libpng-dev libexpat1-dev)
+OMBREL_BUILD_PACKAGES=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libpng-dev libexpat1-dev
+    zlib1g-dev)
 OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
 
 # Everything else the tests need, in one place:
@@ -34,12 +35,14 @@ OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
 #    types keys) and weston (with its screenshooter); libwayland-dev and
 #    libwayland-bin (wayland-scanner) build the test's own virtual pointer;
 #  - the copied picture is read back from the clipboard by xclip (X11) and
-#    wl-paste (wl-clipboard, Wayland).
+#    wl-paste (wl-clipboard, Wayland);
+#  - clang and its runtime (libclang-rt-14-dev) build the drawing reader's
+#    libFuzzer target.
 OMBREL_TEST_PACKAGES=(libgtest-dev x11-utils xdotool imagemagick librsvg2-bin libxml2-utils
     desktop-file-utils appstream dpkg-dev lintian devscripts
     dbus at-spi2-core python3-pyatspi man-db
     sway grim wtype weston libwayland-dev libwayland-bin
-    xclip wl-clipboard)
+    xclip wl-clipboard clang libclang-rt-14-dev)
 
 # The programs the test suites start. A missing one is named before anything
 # is built, rather than found out as a failing or skipped test.
@@ -47,7 +50,7 @@ OMBREL_TEST_PROGRAMS=(Xvfb xvfb-run xauth xdotool xwininfo import rsvg-convert x
     desktop-file-validate appstreamcli dpkg-shlibdeps dpkg-deb cpack
     lintian hardening-check man gzip dbus-run-session /usr/bin/python3
     /usr/libexec/at-spi-bus-launcher
-    sway swaymsg grim wtype weston weston-screenshooter wayland-scanner
+    sway swaymsg grim wtype weston weston-screenshooter wayland-scanner convert clang++
     xclip wl-paste)
 # Only root makes and uses the ordinary test user.
 OMBREL_ROOT_TEST_PROGRAMS=(runuser useradd)
