@@ -19,9 +19,10 @@ enum CommandId : int {
     ID_TOOL_SAVE_1030 = 1030,
     ID_TOOL_CLOSE_1032 = 1032,
 
-    // Edit menu (the step-back history) and its tools.
+    // Edit menu (the step-back history and copying the picture) and its tools.
     ID_MNU_BACK_1084 = 1084,
     ID_MNU_UNDO_1085 = 1085,
+    ID_MNU_COPYPICTURE_1087 = 1087,
     ID_TOOL_BACK_1036 = 1036,
     ID_TOOL_UNDO_1038 = 1038,
 

@@ -216,7 +216,8 @@ void OmbrelFrm::createMenuBar() {
                                  {ID_MNU_EXIT_1008, "Exit", Icon::Close}}),
                        "File");
     WxMenuBar1->Append(makeMenu({{ID_MNU_BACK_1084, "Back", Icon::Back},
-                                 {ID_MNU_UNDO_1085, "Undo", Icon::Forward}}),
+                                 {ID_MNU_UNDO_1085, "Undo", Icon::Forward},
+                                 {ID_MNU_COPYPICTURE_1087, "Copy picture", Icon::Copy}}),
                        "Edit");
     WxMenuBar1->Append(
         makeMenu({{ID_MNU_LINE_1016, "Line", Icon::Line},

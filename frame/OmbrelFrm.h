@@ -146,6 +146,11 @@ public:
     // drop come here). A file that gives no drawing logs one error naming it
     // and changes nothing; false then.
     bool openDrawing(const wxString& path);
+    // Clipboard.
+    void CopyPictureClick(wxCommandEvent& event);
+    // Puts the drawing at `size` on the desktop's clipboard as the PNG and SVG
+    // files Save writes; false when it could not.
+    bool copyPicture(wxSize size) const;
 
     // The shape the attribute commands act on, or null when none is selected.
     Object* selectedShape() const;

@@ -38,6 +38,8 @@ const char* iconSvg(Icon icon) {
         return kSvgEllipse;
     case Icon::Palette:
         return kSvgPalette;
+    case Icon::Copy:
+        return kSvgCopy;
     }
     return kSvgNewDocument;
 }

@@ -17,7 +17,8 @@ enum class Icon {
     Polyline,
     Brush,
     Ellipse,
-    Palette
+    Palette,
+    Copy
 };
 
 // Picture at its natural size (22x22; Palette 32x32), crisp at any scale factor.

@@ -36,7 +36,7 @@ constexpr int kScale = 2;
 const std::vector<Icon> kAllIcons = {
     Icon::NewDocument, Icon::OpenFolder, Icon::Save,      Icon::Close,          Icon::Back,
     Icon::Forward,     Icon::Line,       Icon::Rectangle, Icon::RoundRectangle, Icon::Circle,
-    Icon::Polyline,    Icon::Brush,      Icon::Ellipse,   Icon::Palette};
+    Icon::Polyline,    Icon::Brush,      Icon::Ellipse,   Icon::Palette,        Icon::Copy};
 
 // The pictures the toolbar's tools show, by tool id.
 const std::vector<std::pair<int, Icon>> kToolIcons = {
@@ -62,7 +62,8 @@ const std::vector<std::pair<int, Icon>> kMenuIcons = {
     {ID_MNU_ROUNDRECTANGLE_1071, Icon::RoundRectangle},
     {ID_MNU_ELLIPSA_1072, Icon::Ellipse},
     {ID_MNU_SETFOREGROUND_1010, Icon::Brush},
-    {ID_MNU_SETBACKGROUND_1011, Icon::Brush}};
+    {ID_MNU_SETBACKGROUND_1011, Icon::Brush},
+    {ID_MNU_COPYPICTURE_1087, Icon::Copy}};
 
 bool lookUp(const std::vector<std::pair<int, Icon>>& table, int id, Icon& icon) {
     for (const auto& [key, picture] : table)

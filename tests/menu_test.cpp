@@ -39,7 +39,10 @@ const std::vector<MenuSpec>& expectedMenus() {
           {ID_MNU_OPEN_1086, "Open", true, {}},
           {ID_MNU_SAVE_1007, "Save", true, {}},
           {ID_MNU_EXIT_1008, "Exit", true, {}}}},
-        {"Edit", {{ID_MNU_BACK_1084, "Back", true, {}}, {ID_MNU_UNDO_1085, "Undo", true, {}}}},
+        {"Edit",
+         {{ID_MNU_BACK_1084, "Back", true, {}},
+          {ID_MNU_UNDO_1085, "Undo", true, {}},
+          {ID_MNU_COPYPICTURE_1087, "Copy picture", true, {}}}},
         {"Add",
          {{ID_MNU_LINE_1016, "Line", true, {}},
           {ID_MNU_RECTANGLE_1017, "Rectangle", true, {}},
@@ -158,11 +161,12 @@ TEST(MenuBar, ItemsShowTheirToolsPictures) {
         EXPECT_TRUE(samePicture(pictureOf(item->GetBitmapBundle()),
                                 pictureOf(tool->GetNormalBitmapBundle())));
     }
-    // The ellipse and Open have pictures of their own and no tool.
+    // The ellipse, Open and copying the picture have pictures of their own and no tool.
     const std::pair<int, int> menuOnlyAndLookalike[] = {
         {ID_MNU_ELLIPSA_1072, ID_MNU_CIRCLE_1018},
         {ID_MNU_OPEN_1086, ID_MNU_NEW_1006},
         {ID_MNU_OPEN_1086, ID_MNU_SAVE_1007},
+        {ID_MNU_COPYPICTURE_1087, ID_MNU_NEW_1006},
     };
     for (const auto& [menuId, otherId] : menuOnlyAndLookalike) {
         SCOPED_TRACE(menuId);
@@ -219,6 +223,7 @@ enum class Effect {
     Save,
     StepBack,
     StepForward,
+    CopyPicture,
     ForegroundDialog,
     BackgroundDialog,
     PenStyle,
@@ -254,6 +259,7 @@ const Route routes[] = {
     {ID_TOOL_BACK_1036, Source::Tool, Effect::StepBack, 0, nullptr},
     {ID_MNU_UNDO_1085, Source::Menu, Effect::StepForward, 0, nullptr},
     {ID_TOOL_UNDO_1038, Source::Tool, Effect::StepForward, 0, nullptr},
+    {ID_MNU_COPYPICTURE_1087, Source::Menu, Effect::CopyPicture, 0, nullptr},
     {ID_MNU_LINE_1016, Source::Menu, Effect::ChooseTool, OmbrelFrm::line, "Selected tool: Line"},
     {ID_TOOL_LINE_1040, Source::Tool, Effect::ChooseTool, OmbrelFrm::line, "Selected tool: Line"},
     {ID_MNU_RECTANGLE_1017, Source::Menu, Effect::ChooseTool, OmbrelFrm::rectangle,
@@ -441,6 +447,10 @@ TEST(Routing, EveryIdentifierReachesItsHandler) {
             expected.itemsCount += 1;
             expected.backCount -= 1;
             expected.repainted = true;
+            break;
+        case Effect::CopyPicture:
+            // The drawing and the canvas stay as they are.
+            expected.status = "Copied the picture to the clipboard";
             break;
         case Effect::ForegroundDialog:
             expected.foregroundDialogs = 1;

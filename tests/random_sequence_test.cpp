@@ -478,7 +478,8 @@ const int plainCommands[] = {
     ID_MNU_BACK_1084,
     ID_TOOL_BACK_1036, // Back
     ID_MNU_UNDO_1085,
-    ID_TOOL_UNDO_1038, // Undo
+    ID_TOOL_UNDO_1038,       // Undo
+    ID_MNU_COPYPICTURE_1087, // Copy picture
     ID_MNU_LINE_1016,
     ID_TOOL_LINE_1040,
     ID_MNU_RECTANGLE_1017,
@@ -731,6 +732,7 @@ public:
 struct Stats {
     long events = 0, sequences = 0, closes = 0;
     long shapesBegun = 0, grabs = 0, anchorMoves = 0, backs = 0, forwards = 0, news = 0;
+    long copies = 0;
     long savesWritten = 0, savesFailed = 0, leftovers = 0, coloursChosen = 0, aboutOpened = 0;
     long renders = 0, pictureChecks = 0, emptyClientEvents = 0;
     int largestDrawing = 0;
@@ -992,6 +994,13 @@ private:
             if (model.backCount() > 0)
                 ++stats.forwards;
             model.stepForward();
+            return;
+        case ID_MNU_COPYPICTURE_1087:
+            ++stats.copies;
+            // The drawing stays as it is; a canvas without pixels has nothing to copy.
+            model.status = model.client.x > 0 && model.client.y > 0
+                               ? "Copied the picture to the clipboard"
+                               : "Could not copy the picture to the clipboard";
             return;
         default:
             break;
@@ -1328,17 +1337,18 @@ protected:
                 std::fflush(stdout);
             }
         }
-        std::printf("events %ld in %ld sequences (%ld ended by closing); shapes begun %ld, "
-                    "grabs %ld, anchor moves %ld, Back %ld, Undo %ld, New %ld, colours %ld, "
-                    "saves written %ld, failed %ld (files left behind %ld), About %ld, renderings "
-                    "%ld, picture checks "
-                    "%ld, events with an empty canvas %ld, largest drawing %d, longest "
-                    "polyline %zu\n",
-                    stats.events, stats.sequences, stats.closes, stats.shapesBegun, stats.grabs,
-                    stats.anchorMoves, stats.backs, stats.forwards, stats.news, stats.coloursChosen,
-                    stats.savesWritten, stats.savesFailed, stats.leftovers, stats.aboutOpened,
-                    stats.renders, stats.pictureChecks, stats.emptyClientEvents,
-                    stats.largestDrawing, stats.longestPoly);
+        std::printf(
+            "events %ld in %ld sequences (%ld ended by closing); shapes begun %ld, "
+            "grabs %ld, anchor moves %ld, Back %ld, Undo %ld, New %ld, copies %ld, colours %ld, "
+            "saves written %ld, failed %ld (files left behind %ld), About %ld, renderings "
+            "%ld, picture checks "
+            "%ld, events with an empty canvas %ld, largest drawing %d, longest "
+            "polyline %zu\n",
+            stats.events, stats.sequences, stats.closes, stats.shapesBegun, stats.grabs,
+            stats.anchorMoves, stats.backs, stats.forwards, stats.news, stats.copies,
+            stats.coloursChosen, stats.savesWritten, stats.savesFailed, stats.leftovers,
+            stats.aboutOpened, stats.renders, stats.pictureChecks, stats.emptyClientEvents,
+            stats.largestDrawing, stats.longestPoly);
         // A run long enough to matter must have reached every kind of behaviour;
         // the rarer ones only count in long runs.
         if (total >= 3000) {
@@ -1352,6 +1362,7 @@ protected:
         if (total >= 20000) {
             EXPECT_GT(stats.savesWritten, 0);
             EXPECT_GT(stats.savesFailed, 0);
+            EXPECT_GT(stats.copies, 0);
             EXPECT_GT(stats.emptyClientEvents, 0);
         }
     }

@@ -533,12 +533,12 @@ GtkWidget* findMenuBar(GtkWidget* widget) {
 struct Layout {
     std::vector<wxRect> toolbarItems; // left to right, separators included
     std::vector<bool> isSeparator;
-    std::map<int, wxRect> byId; // tools and controls by their ids
-    wxRect canvas;              // in the main window's content
-    wxRect fileMenu, helpMenu;  // titles in the menu bar
-    wxRect aboutClose;          // the About window's button, in its content
-    wxRect fileSave;            // the save dialog's confirming button, in the dialog
-    wxRect colourSelect;        // the colour dialog's confirming button, in its content
+    std::map<int, wxRect> byId;          // tools and controls by their ids
+    wxRect canvas;                       // in the main window's content
+    wxRect fileMenu, editMenu, helpMenu; // titles in the menu bar
+    wxRect aboutClose;                   // the About window's button, in its content
+    wxRect fileSave;                     // the save dialog's confirming button, in the dialog
+    wxRect colourSelect;                 // the colour dialog's confirming button, in its content
     wxSize aboutSize;
 
     wxPoint centre(int id) const {
@@ -578,6 +578,7 @@ Layout measureLayout() {
         GList* titles = gtk_container_get_children(GTK_CONTAINER(menuBar));
         if (g_list_length(titles) == 5) {
             layout.fileMenu = inWindow(GTK_WIDGET(g_list_nth_data(titles, 0)));
+            layout.editMenu = inWindow(GTK_WIDGET(g_list_nth_data(titles, 1)));
             layout.helpMenu = inWindow(GTK_WIDGET(g_list_nth_data(titles, 4)));
         }
         g_list_free(titles);
@@ -809,6 +810,25 @@ protected:
         return right < 0 ? wxRect() : wxRect(left, top, right - left + 1, bottom - top + 1);
     }
 
+    // File > Save, with the full path typed into the dialog's name field and
+    // confirmed by its button; returns once the file is there and the dialog gone.
+    void saveThroughDialog(const wxString& wanted) {
+        chooseFromMenu(layout.fileMenu, 3, 4); // New, Open, Save, Exit
+        ASSERT_FALSE(HasFatalFailure());
+        const bool opened = waitForView(program->process.id(), "Choose a file").has_value();
+        keepScreen("save-dialog");
+        ASSERT_TRUE(opened) << "no save dialog";
+        type({"-M", "ctrl", "a", "-m", "ctrl", wanted.utf8_string()});
+        const std::optional<View> dialog = findView(program->process.id(), "Choose a file");
+        ASSERT_TRUE(dialog && layout.fileSave.width > 0);
+        pointer.click(dialog->content.GetPosition() + layout.fileSave.GetPosition() +
+                      layout.fileSave.GetSize() / 2);
+        const bool written = waitFor([&] { return wxFileExists(wanted); });
+        keepScreen("save-dialog-typed");
+        ASSERT_TRUE(written) << "no file was written";
+        ASSERT_TRUE(waitUntilGone(program->process.id(), "Choose a file"));
+    }
+
     // Whatever the test did, the program printed nothing of its own.
     void TearDown() override {
         if (program && !ranInParent) {
@@ -1021,21 +1041,9 @@ TEST_F(Session, FileSaveWritesWhatTheCanvasShows) {
     drag(circleDrag);
     ASSERT_TRUE(canvasShows(both(rectangleShown, circleShown)));
 
-    chooseFromMenu(layout.fileMenu, 3, 4); // New, Open, Save, Exit
-    ASSERT_FALSE(HasFatalFailure());
-    const bool opened = waitForView(program->process.id(), "Choose a file").has_value();
-    keepScreen("save-dialog");
-    ASSERT_TRUE(opened) << "no save dialog";
     const wxString wanted = working.path + "/drawing.bmp";
-    type({"-M", "ctrl", "a", "-m", "ctrl", wanted.utf8_string()});
-    const std::optional<View> dialog = findView(program->process.id(), "Choose a file");
-    ASSERT_TRUE(dialog && layout.fileSave.width > 0);
-    pointer.click(dialog->content.GetPosition() + layout.fileSave.GetPosition() +
-                  layout.fileSave.GetSize() / 2);
-    const bool written = waitFor([&] { return wxFileExists(wanted); });
-    keepScreen("save-dialog-typed");
-    ASSERT_TRUE(written) << "no file was written";
-    ASSERT_TRUE(waitUntilGone(program->process.id(), "Choose a file"));
+    saveThroughDialog(wanted);
+    ASSERT_FALSE(HasFatalFailure());
 
     BmpFile bmp;
     ASSERT_TRUE(waitFor([&] {
@@ -1047,6 +1055,78 @@ TEST_F(Session, FileSaveWritesWhatTheCanvasShows) {
     EXPECT_EQ(pixelAt(bmp.pixels, 420, 236), *wxWHITE);
     EXPECT_TRUE(waitFor([&] { return samePixels(canvas(), bmp.pixels); }))
         << "the file differs from the canvas on screen";
+}
+
+// What wl-paste (wl-clipboard) read from the clipboard through the
+// compositor, and what it said.
+struct Pasted {
+    RunResult run;
+    std::vector<unsigned char> bytes;
+
+    bool ok() const { return run.status == 0; }
+    std::string text() const { return std::string(bytes.begin(), bytes.end()); }
+};
+
+Pasted wlPaste(const std::vector<std::string>& options, const wxString& file) {
+    std::vector<std::string> argv = {"sh", "-c", "exec wl-paste \"$@\" >\"$0\"",
+                                     file.utf8_string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    Pasted pasted;
+    pasted.run = runProgram(argv, {}, 20000);
+    pasted.bytes = readFileBytes(file);
+    return pasted;
+}
+
+// Edit > Copy picture, then another program pastes: the same PNG and SVG as
+// the files Save writes, the PNG showing what the canvas shows.
+TEST_F(Session, CopyPictureGivesOtherProgramsTheSavedPngAndSvg) {
+    if (ranInParent)
+        return;
+    clickTool(ID_TOOL_RECTANGLE_1043);
+    drag(rectangleDrag);
+    clickTool(ID_TOOL_CIRCLE_1044);
+    drag(circleDrag);
+    ASSERT_TRUE(canvasShows(both(rectangleShown, circleShown)));
+
+    chooseFromMenu(layout.editMenu, 3, 3); // Back, Undo, Copy picture
+    ASSERT_FALSE(HasFatalFailure());
+    // Out of the way of the screenshots of the canvas, whose cursor they show.
+    pointer.moveTo(wxPoint(screenSize.x - 5, screenSize.y - 5));
+    Pasted types;
+    const bool offered = waitFor([&] {
+        types = wlPaste({"--list-types"}, working.path + "/types");
+        const std::string listed = "\n" + types.text();
+        return types.ok() && listed.find("\nimage/png\n") != std::string::npos &&
+               listed.find("\nimage/svg+xml\n") != std::string::npos;
+    });
+    ASSERT_TRUE(offered) << "the clipboard offers:\n"
+                         << types.text() << "\nwl-paste said: " << types.run.output;
+    const Pasted png =
+        wlPaste({"--no-newline", "--type", "image/png"}, working.path + "/pasted.png");
+    ASSERT_TRUE(png.ok()) << png.run.output;
+    const Pasted svg =
+        wlPaste({"--no-newline", "--type", "image/svg+xml"}, working.path + "/pasted.svg");
+    ASSERT_TRUE(svg.ok()) << svg.run.output;
+
+    const RunResult decoded = runProgram(
+        {"convert", "png:" + (working.path + "/pasted.png").utf8_string(), "-depth", "8", "rgb:-"},
+        {}, 20000);
+    ASSERT_EQ(decoded.status, 0) << decoded.output;
+    const wxSize size = layout.canvas.GetSize();
+    ASSERT_EQ(decoded.output.size(), size_t(size.x) * size.y * 3);
+    wxImage picture(size.x, size.y, false);
+    std::memcpy(picture.GetData(), decoded.output.data(), decoded.output.size());
+    EXPECT_TRUE(waitFor([&] { return samePixels(canvas(), picture); }))
+        << "the pasted picture differs from the canvas on screen";
+
+    for (const Pasted* pasted : {&png, &svg}) {
+        const wxString saved = working.path + (pasted == &png ? "/drawing.png" : "/drawing.svg");
+        saveThroughDialog(saved);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(waitFor([&] { return readFileBytes(saved) == pasted->bytes; }))
+            << saved << " (" << readFileBytes(saved).size() << " bytes) differs from the "
+            << pasted->bytes.size() << " bytes pasted";
+    }
 }
 
 TEST_F(Session, AboutOpensAndItsButtonClosesIt) {

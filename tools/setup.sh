@@ -34,13 +34,15 @@ OMBREL_DISPLAY_PACKAGES=(xvfb xauth)
 #  - the Wayland end-to-end test runs sway (grim takes its screenshots, wtype
 #    types keys) and weston (with its screenshooter); libwayland-dev and
 #    libwayland-bin (wayland-scanner) build the test's own virtual pointer;
+#  - the copied picture is read back from the clipboard by xclip (X11) and
+#    wl-paste (wl-clipboard, Wayland);
 #  - clang and its runtime (libclang-rt-14-dev) build the drawing reader's
 #    libFuzzer target.
 OMBREL_TEST_PACKAGES=(libgtest-dev x11-utils xdotool imagemagick librsvg2-bin libxml2-utils
     desktop-file-utils appstream dpkg-dev lintian devscripts
     dbus at-spi2-core python3-pyatspi man-db
     sway grim wtype weston libwayland-dev libwayland-bin
-    clang libclang-rt-14-dev)
+    xclip wl-clipboard clang libclang-rt-14-dev)
 
 # The programs the test suites start. A missing one is named before anything
 # is built, rather than found out as a failing or skipped test.
@@ -48,7 +50,8 @@ OMBREL_TEST_PROGRAMS=(Xvfb xvfb-run xauth xdotool xwininfo import rsvg-convert x
     desktop-file-validate appstreamcli dpkg-shlibdeps dpkg-deb cpack
     lintian hardening-check man gzip dbus-run-session /usr/bin/python3
     /usr/libexec/at-spi-bus-launcher
-    sway swaymsg grim wtype weston weston-screenshooter wayland-scanner convert clang++)
+    sway swaymsg grim wtype weston weston-screenshooter wayland-scanner convert clang++
+    xclip wl-paste)
 # Only root makes and uses the ordinary test user.
 OMBREL_ROOT_TEST_PROGRAMS=(runuser useradd)
 

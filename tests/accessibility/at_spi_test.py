@@ -14,6 +14,8 @@ screen readers use:
 - pressing "Rectangle" and "Edit Objects" through the action interface acts
   like a click: the status bar's name becomes "Selected tool: Rectangle", and
   that change is announced as an event, and the toggle becomes checked;
+- the menu Edit holds "Back", "Undo" and "Copy picture", and choosing
+  "Copy picture" makes the status bar say that the picture was copied;
 - the About window's picture and button are named, and its button closes it;
 - "Close program" ends the program, which exits cleanly.
 
@@ -39,6 +41,7 @@ TOOL_BUTTONS = [
     "New document", "Save to file", "Close program", "Back", "Undo", "Line", "Rectangle",
     "Round Rectangle", "Circle", "Pen", "Background", "Foreground",
 ]
+EDIT_ITEMS = ["Back", "Undo", "Copy picture"]
 SWATCHES = ["Fill colour of new shapes", "Outline colour of new shapes"]
 
 
@@ -252,6 +255,23 @@ def run_checks(program, processes):
     toggle.queryAction().doAction(0)
     wait_until(lambda: has_state(toggle, pyatspi.STATE_CHECKED), "'Edit Objects' to be pressed")
     check(True, "pressing 'Edit Objects' leaves it pressed (checked)")
+
+    # --- Edit > Copy picture -------------------------------------------------
+    edit_menu = find(pyatspi.ROLE_MENU, "Edit")
+    edit_items = [node for node in descendants(edit_menu)
+                  if role_and_name(node)[0] == pyatspi.ROLE_MENU_ITEM] if edit_menu else []
+    item_names = [role_and_name(node)[1] for node in edit_items]
+    check(item_names == EDIT_ITEMS, f"the menu Edit holds {EDIT_ITEMS} (found {item_names})")
+    copy_item = find(pyatspi.ROLE_MENU_ITEM, "Copy picture", edit_menu) if edit_menu else None
+    if copy_item is None:
+        raise Failed("no menu item Edit > 'Copy picture'")
+    edit_menu.queryAction().doAction(0)
+    wait_until(lambda: has_state(copy_item, pyatspi.STATE_SHOWING), "the menu Edit to open")
+    copy_item.queryAction().doAction(0)
+    copied = "Copied the picture to the clipboard"
+    wait_until(lambda: status.name == copied, f"the status bar to read '{copied}'",
+               lambda: f"it reads '{status.name}'")
+    check(True, f"choosing Edit > 'Copy picture' makes the status bar read '{copied}'")
 
     # --- The About window --------------------------------------------------
     # As a person would: open the menu Help, then choose its item.
