@@ -21,6 +21,8 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "platform/Translation.h"
+
 namespace {
 
 std::uint32_t readLE(const std::vector<unsigned char>& bytes, size_t at, int size) {
@@ -258,7 +260,8 @@ PictureFormat formatForPath(const wxString& path) {
 // in place; a file the process may not write is left alone. Success is only
 // reported once the file is on disk. A picture that could not be encoded is
 // reported the same way.
-bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes, const wxString& path) {
+bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
+                         const wxString& path) {
     Target target;
     int error = encoded ? 0 : ENOMEM;
     if (!error)
@@ -266,7 +269,7 @@ bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes, 
     if (!error)
         error = writeTarget(target, bytes);
     if (error) {
-        wxLogError("%s", wxString::Format("Could not save the picture to \"%s\": %s", path,
+        wxLogError("%s", wxString::Format(_("Could not save the picture to \"%s\": %s"), path,
                                           wxSysErrorMsgStr(error)));
         return false;
     }
@@ -287,6 +290,11 @@ bool writePngFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
     const bool encoded = encodePng(picture, bytes);
     return writeEncodedPicture(encoded, bytes, path);
+}
+
+wxString pictureWildcard() {
+    return _("BMP picture (*.bmp)") + "|*.bmp|" + _("PNG picture (*.png)") + "|*.png|" +
+           _("SVG drawing (*.svg)") + "|*.svg";
 }
 
 namespace {

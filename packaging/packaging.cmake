@@ -9,9 +9,10 @@ set(_packaging_dir ${CMAKE_CURRENT_LIST_DIR})
 
 install(TARGETS ombrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES ${_packaging_dir}/${OMBREL_APP_ID}.desktop
+# The desktop entry and the metainfo as the build translated them (po/catalogs.cmake).
+install(FILES ${OMBREL_TRANSLATED_DIR}/${OMBREL_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_packaging_dir}/${OMBREL_APP_ID}.metainfo.xml
+install(FILES ${OMBREL_TRANSLATED_DIR}/${OMBREL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The application icon: the palette picture, scalable and at the usual sizes
