@@ -224,7 +224,7 @@ check_deb() {
     [ ! -s "$scratch/man.log" ] || fail "man warns about ombrel.1: $(cat "$scratch/man.log")"
     local manual
     manual=$(zcat "$root/usr/share/man/man1/ombrel.1.gz" | tr -s ' \n' ' ')
-    for says in "takes no arguments" "BMP" "untitled.bmp" "screen readers"; do
+    for says in "takes no arguments" "BMP" "untitled.bmp" "screen readers" "LC_MESSAGES"; do
         [[ "$manual" == *"$says"* ]] || fail "the manual page does not mention '$says'"
     done
 
