@@ -43,3 +43,11 @@ add_custom_command(
   COMMENT "Translating the desktop entry and the AppStream metadata")
 
 add_custom_target(ombrel_catalogs ALL DEPENDS ${_catalogs} ${_desktop} ${_metainfo})
+
+# `cmake --build build --target ombrel_update_pot`: the same as running
+# po/update-pot.sh (the template made again, merged into every catalog).
+add_custom_target(ombrel_update_pot
+  COMMAND bash ${_po_dir}/update-pot.sh
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Refreshing po/ombrel.pot and merging it into the catalogs"
+  VERBATIM)
