@@ -156,11 +156,13 @@ void readStatusAndMessages(FrameDriver& ui, const wxString& folder, Shown& shown
     ui.command(ID_MNU_SAVE_1007);
     shown["status saved"] = ui->SB->GetStatusText(0);
 
-    // The folder goes between the choice and the write.
-    const wxString gone = folder + "/gone";
-    wxFileName::Mkdir(gone);
-    answers.chooseFile(gone, "picture.png");
-    answers.afterFileChosen = [&] { wxFileName::Rmdir(gone); };
+    // A folder takes the chosen name between the choice and the write (a
+    // folder removed instead would have the file chooser, still watching it,
+    // report that in a dialog of its own).
+    if (wxDirExists(folder + "/taken.png"))
+        wxFileName::Rmdir(folder + "/taken.png"); // from the reading before
+    answers.chooseFile(folder, "taken.png");
+    answers.afterFileChosen = [&] { wxFileName::Mkdir(folder + "/taken.png"); };
     LogCapture log;
     ui.command(ID_MNU_SAVE_1007);
     answers.afterFileChosen = nullptr;
@@ -283,7 +285,7 @@ Shown expectedTexts(const Translate& tr, const wxString& folder) {
     e["status saved"] = wxString::Format(tr(nullptr, "Saved to: %s"), folder + "/picture.png");
     // The reason is the system's own text, in the language of the C library's locale.
     e["save error"] = wxString::Format(tr(nullptr, "Could not save the picture to \"%s\": %s"),
-                                       folder + "/gone/picture.png", wxSysErrorMsgStr(ENOENT));
+                                       folder + "/taken.png", wxSysErrorMsgStr(EISDIR));
 
     e["about title"] = tr(nullptr, "About Ombrel");
     e["about text " + std::to_string(ID_WXSTATICTEXT2_1003)] = tr(nullptr, "Version: 1.0");
@@ -398,8 +400,7 @@ TEST_F(Language, UnderAGermanEnvironmentTheProgramTheToolkitAndGtkSpeakGerman) {
         EXPECT_EQ(shown.at(where).utf8_string(), german) << "at " << where;
     EXPECT_EQ(shown.at("save error").utf8_string(),
               "Das Bild konnte nicht unter „" + scratch.path.utf8_string() +
-                  "/gone/picture.png“ gespeichert werden: Datei oder Verzeichnis nicht "
-                  "gefunden");
+                  "/taken.png“ gespeichert werden: Ist ein Verzeichnis");
 
     // The save dialog's buttons are the toolkit's ("Ab&brechen" in its catalog),
     // the colour chooser's are GTK's own ("_Abbrechen", "Aus_wählen").
