@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <vector>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 
 #include "frame/OmbrelFrm.h"
+#include "platform/Language.h"
 
 // In a release build (NDEBUG) this also switches the toolkit's assertion
 // checks off, so a user never sees an assertion dialog.
@@ -55,9 +58,27 @@ CommandLine readCommandLine(const std::vector<wxString>& args) {
     return line;
 }
 
+bool sameFolder(const wxString& a, const wxString& b) {
+    wxFileName first = wxFileName::DirName(a), second = wxFileName::DirName(b);
+    first.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_SHORTCUT);
+    second.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_SHORTCUT);
+    return first.GetPath() == second.GetPath();
+}
+
+// The catalogs beside the installed program, and, for the program run where
+// it was built, those the build made.
+std::vector<wxString> catalogFolders() {
+    const wxString program = wxStandardPaths::Get().GetExecutablePath();
+    std::vector<wxString> folders{installedCatalogFolder(program)};
+    if (sameFolder(wxFileName(program).GetPath(), OMBREL_BUILD_PROGRAM_DIR))
+        folders.insert(folders.begin(), OMBREL_BUILD_CATALOG_DIR);
+    return folders;
+}
+
 } // namespace
 
 bool OmbrelFrmApp::OnInit() {
+    useLanguageOfEnvironment(catalogFolders());
     std::vector<wxString> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);

@@ -10,6 +10,7 @@
 
 #include "frame/Saving.h"
 #include "shapes/DrawingFile.h"
+#include "platform/Translation.h"
 #include "shapes/Svg.h"
 
 std::string OmbrelFrm::drawingAsSvg(wxSize size) const {
@@ -21,7 +22,7 @@ std::string OmbrelFrm::drawingAsSvg(wxSize size) const {
 }
 
 void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
-    SB->SetStatusText("Saving...", 0);
+    SB->SetStatusText(_("Saving..."), 0);
     if (svDialog->ShowModal() != wxID_OK)
         return;
     const wxSize size = GetClientSize();
@@ -32,7 +33,7 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
     const wxFileName chosen(svDialog->GetPath());
     const wxString path = chosen.GetPath() + "/" + chosen.GetFullName();
     if (savePicture(size, path))
-        SB->SetStatusText("Saved to: " + path, 0);
+        SB->SetStatusText(wxString::Format(_("Saved to: %s"), path), 0);
 }
 
 // The name's extension decides the format; anything else is a BMP.

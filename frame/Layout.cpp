@@ -17,6 +17,7 @@
 #include "frame/Open.h"
 #include "frame/Saving.h"
 #include "frame/StatusLine.h"
+#include "platform/Translation.h"
 #include "platform/WindowPlacement.h"
 #include "resources/Icons.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 struct ToolSpec {
     int id;
-    const char* shortHelp;
+    wxString shortHelp;
     Icon icon;
 };
 
@@ -46,7 +47,7 @@ wxTextCtrl* addSwatch(wxToolBar* bar, int id, wxPoint pos, const char* name) {
 }
 
 wxSpinCtrl* addSpin(wxToolBar* bar, int id, const char* initial, wxPoint pos, int min, int max,
-                    const char* tooltip) {
+                    const wxString& tooltip) {
     auto* spin = new wxSpinCtrl(bar, id, initial, pos, wxSize(60, 22), wxSP_ARROW_KEYS, min, max,
                                 std::atoi(initial), "wxSpinCtrl");
     spin->SetToolTip(tooltip);
@@ -57,7 +58,7 @@ wxSpinCtrl* addSpin(wxToolBar* bar, int id, const char* initial, wxPoint pos, in
 // A plain menu item, with the toolbar's picture for the same command where it has one.
 struct MenuEntry {
     int id;
-    const char* label;
+    wxString label;
     std::optional<Icon> icon;
 };
 
@@ -118,14 +119,14 @@ void OmbrelFrm::CreateGUIControls() {
     createToolBar();
 
     SB = new StatusLine(this, ID_SB_1041, wxST_SIZEGRIP);
-    SB->SetToolTip("Text");
+    SB->SetToolTip(_("Text"));
 
     dgFgcol = new wxColourDialog(this);
     dgBgcol = new wxColourDialog(this);
 
     createMenuBar();
 
-    svDialog = new wxFileDialog(this, "Choose a file", "", "untitled.bmp", pictureWildcard,
+    svDialog = new wxFileDialog(this, _("Choose a file"), "", "untitled.bmp", pictureWildcard(),
                                 wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     followFormatChoice(svDialog);
     opDialog = new wxFileDialog(this, "Open a drawing", "", "", drawingWildcard,
@@ -161,12 +162,12 @@ void OmbrelFrm::nameControls() {
     using namespace accessibility;
     nameToolButtons(WxToolBar1);
     setName(WxToggleButton1, WxToggleButton1->GetLabel());
-    setName(penWidth, "Pen width");
-    setName(RoundSpin, "Round");
+    setName(penWidth, _("Pen width"));
+    setName(RoundSpin, _("Round"));
     // Each swatch shows the colour the next shape gets (see the tools beside them).
-    setName(BGCOL, "Fill colour of new shapes");
-    setName(FGCOL, "Outline colour of new shapes");
-    setName(paintspace, "Drawing");
+    setName(BGCOL, _("Fill colour of new shapes"));
+    setName(FGCOL, _("Outline colour of new shapes"));
+    setName(paintspace, _("Drawing"));
     setRole(paintspace, Role::Canvas);
 }
 
@@ -174,83 +175,87 @@ void OmbrelFrm::createToolBar() {
     WxToolBar1 = new wxToolBar(this, ID_WXTOOLBAR1_1023, wxPoint(0, 0), wxSize(792, 36),
                                wxNO_BORDER | wxTB_HORIZONTAL);
     wxToolBar* bar = WxToolBar1;
-    addTools(bar, {{ID_TOOL_NEW_1029, "New document", Icon::NewDocument},
-                   {ID_TOOL_SAVE_1030, "Save to file", Icon::Save},
-                   {ID_TOOL_CLOSE_1032, "Close program", Icon::Close}});
+    addTools(bar, {{ID_TOOL_NEW_1029, _("New document"), Icon::NewDocument},
+                   {ID_TOOL_SAVE_1030, _("Save to file"), Icon::Save},
+                   {ID_TOOL_CLOSE_1032, _("Close program"), Icon::Close}});
     bar->AddSeparator();
-    addTools(bar,
-             {{ID_TOOL_BACK_1036, "Back", Icon::Back}, {ID_TOOL_UNDO_1038, "Undo", Icon::Forward}});
+    addTools(bar, {{ID_TOOL_BACK_1036, _("Back"), Icon::Back},
+                   {ID_TOOL_UNDO_1038, _("Undo"), Icon::Forward}});
     bar->AddSeparator();
-    addTools(bar, {{ID_TOOL_LINE_1040, "Line", Icon::Line},
-                   {ID_TOOL_RECTANGLE_1043, "Rectangle", Icon::Rectangle},
-                   {ID_TOOL_ROUNDRECTANGLE_1042, "Round Rectangle", Icon::RoundRectangle},
-                   {ID_TOOL_CIRCLE_1044, "Circle", Icon::Circle},
-                   {ID_TOOL_PEN_1045, "Pen", Icon::Polyline}});
+    addTools(bar, {{ID_TOOL_LINE_1040, _("Line"), Icon::Line},
+                   {ID_TOOL_RECTANGLE_1043, _("Rectangle"), Icon::Rectangle},
+                   {ID_TOOL_ROUNDRECTANGLE_1042, _("Round Rectangle"), Icon::RoundRectangle},
+                   {ID_TOOL_CIRCLE_1044, _("Circle"), Icon::Circle},
+                   {ID_TOOL_PEN_1045, _("Pen"), Icon::Polyline}});
     bar->AddSeparator();
 
-    WxToggleButton1 =
-        new wxToggleButton(bar, ID_WXTOGGLEBUTTON1_1047, "Edit Objects", wxPoint(392, 0),
-                           wxSize(75, 22), 0, wxDefaultValidator, "WxToggleButton1");
-    WxToggleButton1->SetToolTip("Allow edit mode");
+    // TRANSLATORS: the edit-mode toggle on the toolbar, the only item there
+    // that shows a text; a label wider than the English one pushes the last
+    // items out of the 800-pixel window with large fonts.
+    const wxString editLabel = _("Edit Objects");
+    WxToggleButton1 = new wxToggleButton(bar, ID_WXTOGGLEBUTTON1_1047, editLabel, wxPoint(392, 0),
+                                         wxSize(75, 22), 0, wxDefaultValidator, "WxToggleButton1");
+    WxToggleButton1->SetToolTip(_("Allow edit mode"));
     bar->AddControl(WxToggleButton1);
 
-    penWidth = addSpin(bar, ID_PENWIDTH_1050, "1", wxPoint(467, 0), 1, 100, "Pen width");
+    penWidth = addSpin(bar, ID_PENWIDTH_1050, "1", wxPoint(467, 0), 1, 100, _("Pen width"));
     bar->AddSeparator();
 
     BGCOL = addSwatch(bar, ID_BGCOL_1051, wxPoint(551, 0), "BGCOL");
-    addTools(bar, {{ID_TOOL_BACKGROUND_1053, "Background", Icon::Brush}});
+    addTools(bar, {{ID_TOOL_BACKGROUND_1053, _("Background"), Icon::Brush}});
     bar->AddSeparator();
 
     FGCOL = addSwatch(bar, ID_FGCOL_1057, wxPoint(640, 0), "FGCOL");
-    addTools(bar, {{ID_TOOL_FOREGROUND_1058, "Foreground", Icon::Brush}});
+    addTools(bar, {{ID_TOOL_FOREGROUND_1058, _("Foreground"), Icon::Brush}});
     bar->AddSeparator();
 
-    RoundSpin = addSpin(bar, ID_ROUNDSPIN_1061, "8", wxPoint(729, 0), 0, 100, "Round");
+    RoundSpin = addSpin(bar, ID_ROUNDSPIN_1061, "8", wxPoint(729, 0), 0, 100, _("Round"));
 }
 
 void OmbrelFrm::createMenuBar() {
     WxMenuBar1 = new wxMenuBar();
-    WxMenuBar1->Append(makeMenu({{ID_MNU_NEW_1006, "New", Icon::NewDocument},
-                                 {ID_MNU_OPEN_1086, "Open", Icon::OpenFolder},
-                                 {ID_MNU_SAVE_1007, "Save", Icon::Save},
-                                 {ID_MNU_EXIT_1008, "Exit", Icon::Close}}),
-                       "File");
-    WxMenuBar1->Append(makeMenu({{ID_MNU_BACK_1084, "Back", Icon::Back},
-                                 {ID_MNU_UNDO_1085, "Undo", Icon::Forward},
-                                 {ID_MNU_COPYPICTURE_1087, "Copy picture", Icon::Copy}}),
-                       "Edit");
+    WxMenuBar1->Append(makeMenu({{ID_MNU_NEW_1006, _("New"), Icon::NewDocument},
+                                 {ID_MNU_OPEN_1086, _("Open"), Icon::OpenFolder},
+                                 {ID_MNU_SAVE_1007, _("Save"), Icon::Save},
+                                 {ID_MNU_EXIT_1008, _("Exit"), Icon::Close}}),
+                       _("File"));
+    WxMenuBar1->Append(makeMenu({{ID_MNU_BACK_1084, _("Back"), Icon::Back},
+                                 {ID_MNU_UNDO_1085, _("Undo"), Icon::Forward},
+                                 {ID_MNU_COPYPICTURE_1087, _("Copy picture"), Icon::Copy}}),
+                       _("Edit"));
     WxMenuBar1->Append(
-        makeMenu({{ID_MNU_LINE_1016, "Line", Icon::Line},
-                  {ID_MNU_RECTANGLE_1017, "Rectangle", Icon::Rectangle},
-                  {ID_MNU_CIRCLE_1018, "Circle", Icon::Circle},
-                  {ID_MNU_POLYLINE_1019, "Polyline", Icon::Polyline},
-                  {ID_MNU_ROUNDRECTANGLE_1071, "Round Rectangle", Icon::RoundRectangle},
-                  {ID_MNU_ELLIPSA_1072, "Ellipse", Icon::Ellipse}}),
-        "Add");
+        makeMenu({{ID_MNU_LINE_1016, _("Line"), Icon::Line},
+                  {ID_MNU_RECTANGLE_1017, _("Rectangle"), Icon::Rectangle},
+                  {ID_MNU_CIRCLE_1018, _("Circle"), Icon::Circle},
+                  {ID_MNU_POLYLINE_1019, _("Polyline"), Icon::Polyline},
+                  {ID_MNU_ROUNDRECTANGLE_1071, _("Round Rectangle"), Icon::RoundRectangle},
+                  {ID_MNU_ELLIPSA_1072, _("Ellipse"), Icon::Ellipse}}),
+        _("Add"));
 
     auto* set = new wxMenu;
-    set->Append(ID_MNU_COLORS_1009, "Colors",
-                makeMenu({{ID_MNU_SETFOREGROUND_1010, "Set Foreground", Icon::Brush},
-                          {ID_MNU_SETBACKGROUND_1011, "Set Background", Icon::Brush}}));
-    set->Append(ID_MNU_PENSTYLE_1012, "Pen style",
-                makeMenu({{ID_MNU_SOLID_1013, "Solid", std::nullopt},
-                          {ID_MNU_DOT_1062, "Dot", std::nullopt},
-                          {ID_MNU_SHORTDASH_1063, "Short dash", std::nullopt},
-                          {ID_MNU_DASH_1064, "Dash", std::nullopt},
-                          {ID_MNU_LONGDASH_1065, "Long Dash", std::nullopt},
-                          {ID_MNU_DOTDASH_1066, "Dot Dash", std::nullopt},
-                          {ID_MNU_STIPPLE_1067, "Stipple", std::nullopt},
-                          {ID_MNU_CROSSHATCH_1068, "Cross hatch", std::nullopt},
-                          {ID_MNU_HORIZONTALHATCH_1069, "Horizontal hatch", std::nullopt},
-                          {ID_MNU_VERTICALHATCH_1070, "Vertical hatch", std::nullopt}}));
-    set->Append(ID_MNU_OBJECTFILL_1076, "Object Fill",
-                makeMenu({{ID_MNU_FILLSOLID_1077, "Solid", std::nullopt},
-                          {ID_MNU_FILLTRANSPARENT_1078, "Transparent", std::nullopt},
-                          {ID_MNU_FILLSTIPPLE_1079, "Stipple", std::nullopt},
-                          {ID_MNU_FILLCROSSHATCH_1080, "Cross hatch", std::nullopt},
-                          {ID_MNU_FILLHORIZONTALHATCH_1081, "Horizontal hatch", std::nullopt},
-                          {ID_MNU_FILLVERTICALHATCH_1082, "Vertical hatch", std::nullopt}}));
-    WxMenuBar1->Append(set, "Set");
-    WxMenuBar1->Append(makeMenu({{ID_MNU_ABOUTOMBREL_1005, "About Ombrel", std::nullopt}}), "Help");
+    set->Append(ID_MNU_COLORS_1009, _("Colors"),
+                makeMenu({{ID_MNU_SETFOREGROUND_1010, _("Set Foreground"), Icon::Brush},
+                          {ID_MNU_SETBACKGROUND_1011, _("Set Background"), Icon::Brush}}));
+    set->Append(ID_MNU_PENSTYLE_1012, _("Pen style"),
+                makeMenu({{ID_MNU_SOLID_1013, C_("pen style", "Solid"), std::nullopt},
+                          {ID_MNU_DOT_1062, _("Dot"), std::nullopt},
+                          {ID_MNU_SHORTDASH_1063, _("Short dash"), std::nullopt},
+                          {ID_MNU_DASH_1064, _("Dash"), std::nullopt},
+                          {ID_MNU_LONGDASH_1065, _("Long Dash"), std::nullopt},
+                          {ID_MNU_DOTDASH_1066, _("Dot Dash"), std::nullopt},
+                          {ID_MNU_STIPPLE_1067, _("Stipple"), std::nullopt},
+                          {ID_MNU_CROSSHATCH_1068, _("Cross hatch"), std::nullopt},
+                          {ID_MNU_HORIZONTALHATCH_1069, _("Horizontal hatch"), std::nullopt},
+                          {ID_MNU_VERTICALHATCH_1070, _("Vertical hatch"), std::nullopt}}));
+    set->Append(ID_MNU_OBJECTFILL_1076, _("Object Fill"),
+                makeMenu({{ID_MNU_FILLSOLID_1077, C_("fill style", "Solid"), std::nullopt},
+                          {ID_MNU_FILLTRANSPARENT_1078, _("Transparent"), std::nullopt},
+                          {ID_MNU_FILLSTIPPLE_1079, _("Stipple"), std::nullopt},
+                          {ID_MNU_FILLCROSSHATCH_1080, _("Cross hatch"), std::nullopt},
+                          {ID_MNU_FILLHORIZONTALHATCH_1081, _("Horizontal hatch"), std::nullopt},
+                          {ID_MNU_FILLVERTICALHATCH_1082, _("Vertical hatch"), std::nullopt}}));
+    WxMenuBar1->Append(set, _("Set"));
+    WxMenuBar1->Append(makeMenu({{ID_MNU_ABOUTOMBREL_1005, _("About Ombrel"), std::nullopt}}),
+                       _("Help"));
     SetMenuBar(WxMenuBar1);
 }

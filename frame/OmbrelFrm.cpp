@@ -8,6 +8,7 @@
 #include <wx/tglbtn.h>
 
 #include "about/About1Frm.h"
+#include "platform/Translation.h"
 
 int OmbrelFrm::select = -1;
 int OmbrelFrm::arrSize = 0;
@@ -101,7 +102,7 @@ void OmbrelFrm::CloseBtnClick(wxCommandEvent&) {
 void OmbrelFrm::OmbrelFrmActivate(wxActivateEvent&) {}
 
 void OmbrelFrm::ShowAbout(wxCommandEvent&) {
-    AboutFrm* about = new AboutFrm(nullptr, ID_ABOUTFRM, "About Ombrel", wxDefaultPosition,
+    AboutFrm* about = new AboutFrm(nullptr, ID_ABOUTFRM, _("About Ombrel"), wxDefaultPosition,
                                    wxDefaultSize, aboutWindowStyle);
     about->Show(true);
 }

@@ -21,6 +21,7 @@
 #include <wx/mstream.h>
 
 #include "shapes/PngDrawing.h"
+#include "platform/Translation.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
     if (!error)
         error = writeTarget(target, bytes);
     if (error) {
-        wxLogError("%s", wxString::Format("Could not save the picture to \"%s\": %s", path,
+        wxLogError("%s", wxString::Format(_("Could not save the picture to \"%s\": %s"), path,
                                           wxSysErrorMsgStr(error)));
         return false;
     }
@@ -281,6 +282,11 @@ bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
     const bool encoded = encodeBmp(picture, bytes);
     return writeEncodedPicture(encoded, bytes, path);
+}
+
+wxString pictureWildcard() {
+    return _("BMP picture (*.bmp)") + "|*.bmp|" + _("PNG picture (*.png)") + "|*.png|" +
+           _("SVG drawing (*.svg)") + "|*.svg";
 }
 
 namespace {

@@ -14,9 +14,9 @@ class wxFileDialog;
 enum class PictureFormat { Bmp, Png, Svg };
 PictureFormat formatForPath(const wxString& path);
 
-// The save dialog's list of formats, in the order of PictureFormat.
-inline const char* const pictureWildcard =
-    "BMP picture (*.bmp)|*.bmp|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg";
+// The save dialog's list of formats, in the order of PictureFormat, named in
+// the user's language.
+wxString pictureWildcard();
 // Makes the dialog give the typed name the extension of the format chosen in it.
 void followFormatChoice(wxFileDialog* dialog);
 

@@ -4,6 +4,8 @@
 #include <wx/statusbr.h>
 #include <wx/tglbtn.h>
 
+#include "platform/Translation.h"
+
 void OmbrelFrm::chooseShapeTool(toolList chosen, const wxString& name) {
     // SetValue raises no toggle event, so the edit-mode handler does not run.
     WxToggleButton1->SetValue(false);
@@ -14,31 +16,31 @@ void OmbrelFrm::chooseShapeTool(toolList chosen, const wxString& name) {
         pictures.anchorsToggled(scene());
     tool = chosen;
     endDrawing();
-    SB->SetStatusText("Selected tool: " + name, 0);
+    SB->SetStatusText(wxString::Format(_("Selected tool: %s"), name), 0);
 }
 
 void OmbrelFrm::WxToolButton5Click(wxCommandEvent&) {
-    chooseShapeTool(line, "Line");
+    chooseShapeTool(line, _("Line"));
 }
 
 void OmbrelFrm::WxToolButton6Click(wxCommandEvent&) {
-    chooseShapeTool(rectangle, "Rectangle");
+    chooseShapeTool(rectangle, _("Rectangle"));
 }
 
 void OmbrelFrm::WxToolButton7Click(wxCommandEvent&) {
-    chooseShapeTool(circle, "Circle");
+    chooseShapeTool(circle, _("Circle"));
 }
 
 void OmbrelFrm::WxToolButton8Click(wxCommandEvent&) {
-    chooseShapeTool(polygon, "Polygon");
+    chooseShapeTool(polygon, _("Polygon"));
 }
 
 void OmbrelFrm::RoundBtnClick(wxCommandEvent&) {
-    chooseShapeTool(rrect, "Round Rectangle");
+    chooseShapeTool(rrect, _("Round Rectangle"));
 }
 
 void OmbrelFrm::DotMenu(wxCommandEvent&) {
-    chooseShapeTool(ellipse, "Ellipse");
+    chooseShapeTool(ellipse, _("Ellipse"));
 }
 
 void OmbrelFrm::WxToggleButton1Click(wxCommandEvent&) {

@@ -19,6 +19,7 @@ source_dir=$(cd "$3" && pwd)
 probe=${4:-}
 app_id=org.ombrel.Ombrel
 icon_sizes=(16 32 48 64 128 256)
+mapfile -t languages < <(grep -v '^#' "$source_dir/po/LINGUAS" | sed '/^$/d')
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ombrel-package.XXXXXX")
 app_pid=""
@@ -64,6 +65,9 @@ expected_files() {
     for size in "${icon_sizes[@]}"; do
         echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
     done
+    for language in "${languages[@]}"; do
+        echo "share/locale/$language/LC_MESSAGES/ombrel.mo"
+    done
 }
 
 desktop_value() { sed -n "s/^$1=//p" "$2"; }
@@ -71,6 +75,7 @@ desktop_value() { sed -n "s/^$1=//p" "$2"; }
 check_install() {
     need desktop-file-validate desktop-file-utils
     need appstreamcli appstream
+    need msgunfmt gettext
     local prefix="$scratch/usr"
     cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -97,6 +102,18 @@ check_install() {
     [ "$(desktop_value Categories "$desktop")" = "Graphics;2DGraphics;VectorGraphics;" ] ||
         fail "desktop entry: Categories is not Graphics;2DGraphics;VectorGraphics;"
     [ -n "$(desktop_value Comment "$desktop")" ] || fail "desktop entry: no Comment"
+    # Translated for every language the program speaks; the name stays the same.
+    local language key
+    for language in "${languages[@]}"; do
+        for key in GenericName Comment Keywords; do
+            local translated
+            translated=$(desktop_value "$key\\[$language\\]" "$desktop")
+            [ -n "$translated" ] && [ "$translated" != "$(desktop_value "$key" "$desktop")" ] ||
+                fail "desktop entry: $key is not translated to $language"
+        done
+        [ "$(desktop_value "Name\\[$language\\]" "$desktop")" = Ombrel ] ||
+            fail "desktop entry: Name[$language] is not Ombrel"
+    done
     # The validator is strict enough to notice a broken entry.
     grep -v '^Name=' "$desktop" >"$scratch/broken.desktop"
     if desktop-file-validate "$scratch/broken.desktop" >/dev/null 2>&1; then
@@ -110,6 +127,24 @@ check_install() {
     grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo: component id is not $app_id"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "metainfo: does not launch $app_id.desktop"
+    for language in "${languages[@]}"; do
+        local element
+        for element in summary p li; do
+            grep -q "<$element xml:lang=\"$language\">" "$metainfo" ||
+                fail "metainfo: no <$element> in $language"
+        done
+    done
+
+    # The catalogs are the ones the build compiled, and hold the program's texts.
+    for language in "${languages[@]}"; do
+        local catalog="$prefix/share/locale/$language/LC_MESSAGES/ombrel.mo"
+        cmp -s "$build/locale/$language/LC_MESSAGES/ombrel.mo" "$catalog" ||
+            fail "$catalog is not the catalog the build made"
+        local texts
+        texts=$(msgunfmt "$catalog" 2>/dev/null) || true
+        grep -qx 'msgid "Selected tool: %s"' <<<"$texts" ||
+            fail "$catalog does not translate the program's texts"
+    done
 
     # Icons: the palette picture itself as scalable icon, and PNGs of the right sizes.
     cmp -s "$source_dir/resources/icons/palette.svg" "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" ||
@@ -193,7 +228,7 @@ check_deb() {
     local manual
     manual=$(zcat "$root/usr/share/man/man1/ombrel.1.gz" | tr -s ' \n' ' ')
     for says in ".RI [ FILE ]" "Exec=ombrel %f" "\-\-help" "File > Open" "PNG" "SVG" "BMP" \
-        "untitled.bmp" "screen readers"; do
+        "untitled.bmp" "screen readers" "LC_MESSAGES"; do
         [[ "$manual" == *"$says"* ]] || fail "the manual page does not mention '$says'"
     done
 

@@ -9,9 +9,10 @@ set(_packaging_dir ${CMAKE_CURRENT_LIST_DIR})
 
 install(TARGETS ombrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES ${_packaging_dir}/${OMBREL_APP_ID}.desktop
+# The desktop entry and the metainfo as the build translated them (po/catalogs.cmake).
+install(FILES ${OMBREL_TRANSLATED_DIR}/${OMBREL_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_packaging_dir}/${OMBREL_APP_ID}.metainfo.xml
+install(FILES ${OMBREL_TRANSLATED_DIR}/${OMBREL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The application icon: the palette picture, scalable and at the usual sizes
@@ -68,4 +69,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # Depends: derived from the libraries the binary links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The toolkit's own buttons and messages in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wx3.2-i18n")
 include(CPack)

@@ -8,6 +8,7 @@
 // process whose toolkit talks to that compositor: there it measures where the
 // toolbar, menus and buttons lie in a window of its own, which the program
 // lays out the same way (same toolkit, same fonts).
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 
 #include "about/About1Frm.h"
 #include "frame/DrawingArea.h"
+#include "platform/Language.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/ExpectedPixels.h"
 #include "tests/support/FrameDriver.h"
@@ -106,15 +108,52 @@ private:
         for (++at; at < s.size() && s[at] != '"'; ++at) {
             if (s[at] == '\\' && ++at < s.size()) {
                 const char c = s[at];
-                if (c == 'u') { // titles here are plain ASCII: a stand-in will do
-                    out += '?';
-                    at += 4;
-                } else
+                if (c == 'u') // titles in other languages than English
+                    appendUtf8(out, codePoint());
+                else
                     out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
             } else
                 out += s[at];
         }
         return at++ < s.size();
+    }
+    // Four hex digits after the "u" at `at`, which is left on the last digit.
+    unsigned hexUnit() {
+        unsigned unit = 0;
+        for (int i = 0; i < 4 && at + 1 < s.size(); ++i) {
+            const char h = s[++at];
+            unit =
+                unit * 16 + (std::isdigit(static_cast<unsigned char>(h))
+                                 ? h - '0'
+                                 : (std::tolower(static_cast<unsigned char>(h)) - 'a' + 10) & 15);
+        }
+        return unit;
+    }
+    // The character of a \u escape, a pair of them for one beyond 16 bits.
+    unsigned codePoint() {
+        const unsigned unit = hexUnit();
+        if (unit >= 0xD800 && unit < 0xDC00 && s.compare(at + 1, 2, "\\u") == 0) {
+            at += 2;
+            return 0x10000 + ((unit - 0xD800) << 10) + (hexUnit() - 0xDC00);
+        }
+        return unit;
+    }
+    static void appendUtf8(std::string& out, unsigned c) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | c >> 6);
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | c >> 12);
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | c >> 18);
+            out += char(0x80 | (c >> 12 & 0x3F));
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
     }
     bool value(Json& out) {
         skipSpace();
@@ -175,10 +214,11 @@ private:
         }
         if (literal("null"))
             return true;
-        char* end = nullptr;
+        // JSON's numbers have a point whatever the locale's decimal sign.
         out.kind = Json::Number;
-        out.value = std::strtod(s.c_str() + at, &end);
-        if (end == s.c_str() + at)
+        const char* start = s.c_str() + at;
+        const auto [end, error] = std::from_chars(start, s.c_str() + s.size(), out.value);
+        if (error != std::errc() || end == start)
             return false;
         at = static_cast<size_t>(end - s.c_str());
         return true;
@@ -627,10 +667,14 @@ Layout measureLayout() {
 
 class Program {
 public:
-    explicit Program(const wxString& directory) : scratch(directory) {
+    // `language`: changes to the environment that give the program its language.
+    explicit Program(const wxString& directory, const std::vector<std::string>& language = {})
+        : scratch(directory) {
         const std::string errors = (scratch + "/stderr.txt").utf8_string();
         ProcessSetup setup;
-        setup.environment = environmentWith({"DISPLAY", "GDK_BACKEND=wayland"});
+        std::vector<std::string> changes = {"DISPLAY", "GDK_BACKEND=wayland"};
+        changes.insert(changes.end(), language.begin(), language.end());
+        setup.environment = environmentWith(changes);
         setup.directory = directory.utf8_string();
         setup.output = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         process = ChildProcess({OMBREL_BINARY}, setup);
@@ -683,6 +727,9 @@ protected:
             return;
         }
         ASSERT_FALSE(working.path.empty());
+        // What the program shows is measured in its language.
+        if (!language().empty())
+            useLocale(wxString(language().front()).AfterFirst('='), {OMBREL_CATALOG_DIR});
         layout = measureLayout();
         ASSERT_EQ(layout.toolbarItems.size(), 23u) << "toolbar items not found";
         ASSERT_GT(layout.canvas.height, 300);
@@ -692,7 +739,7 @@ protected:
         ProcessSetup quiet;
         quiet.output = ProcessSetup::noStream;
         keyboard = ChildProcess({"wtype", "-s", "600000"}, quiet);
-        program = std::make_unique<Program>(working.path);
+        program = std::make_unique<Program>(working.path, language());
         ASSERT_GT(program->process.id(), 0);
         const std::optional<View> main = waitForView(program->process.id(), "Ombrel 1.0");
         ASSERT_TRUE(main) << "the main window did not appear";
@@ -838,6 +885,9 @@ protected:
         program.reset();
         keyboard.stop(100);
     }
+
+    // The environment of the program's language; none: the suite's (English).
+    virtual std::vector<std::string> language() const { return {}; }
 
     bool ranInParent = false;
     ChildProcess keyboard;
@@ -1147,6 +1197,29 @@ TEST_F(Session, AboutOpensAndItsButtonClosesIt) {
                   layout.aboutClose.GetSize() / 2);
     EXPECT_TRUE(waitUntilGone(program->process.id(), "About Ombrel"));
     EXPECT_TRUE(findView(program->process.id(), "Ombrel 1.0"));
+}
+
+// The program as a German desktop starts it.
+class GermanSession : public Session {
+protected:
+    std::vector<std::string> language() const override {
+        return {"LANG=de_DE.UTF-8", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
+    }
+};
+
+// The German labels leave every toolbar item in the window, and the program
+// speaks German: its About window is "Über Ombrel".
+TEST_F(GermanSession, TheWindowIs800By600AndShowsEveryToolbarItemAndTheAboutWindowIsGerman) {
+    if (ranInParent)
+        return;
+    EXPECT_EQ(window.content.GetSize(), wxSize(800, 600));
+    const wxImage content = screenshot(window.content);
+    ASSERT_TRUE(content.IsOk());
+    expectEveryToolbarItemShown(content, layout);
+
+    chooseFromMenu(layout.helpMenu, 1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitForView(program->process.id(), "Über Ombrel")) << "no About window in German";
 }
 
 TEST_F(Session, ClosingTheWindowEndsTheProgram) {

@@ -15,6 +15,7 @@
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Screen.h"
 #include "tests/support/StderrWatch.h"
+#include "tests/support/Toolbar.h"
 
 namespace {
 
@@ -291,45 +292,11 @@ TEST(Window, GrownWindowShowsTheDrawingUpToTheLowerRightCorner) {
     EXPECT_TRUE(canvasCoversClientArea(ui.frame()));
 }
 
-namespace {
-
-// How many toolbar items GTK shows, and whether each lies inside the toolbar.
-struct ShownItems {
-    int shown = 0;
-    int total = 0;
-    std::string hidden; // positions of the items not shown
-};
-
-ShownItems itemsShownOn(wxToolBar* bar) {
-    ShownItems items;
-    GtkWidget* toolbar = gtk_bin_get_child(GTK_BIN(bar->GetHandle()));
-    if (!GTK_IS_TOOLBAR(toolbar))
-        return items;
-    GtkAllocation area;
-    gtk_widget_get_allocation(toolbar, &area);
-    items.total = gtk_toolbar_get_n_items(GTK_TOOLBAR(toolbar));
-    for (int i = 0; i < items.total; ++i) {
-        GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(GTK_TOOLBAR(toolbar), i));
-        GtkAllocation box;
-        gtk_widget_get_allocation(item, &box);
-        if (gtk_widget_get_child_visible(item) && box.x + box.width <= area.width)
-            ++items.shown;
-        else
-            items.hidden += " " + std::to_string(i);
-    }
-    return items;
-}
-
-} // namespace
-
-// The toggle's label and the spin controls' digits grow with the desktop's
-// font, which GTK takes from the desktop on Wayland (GNOME: Cantarell 11, with
-// large text 13.75) and falls back to Sans 10 on a bare X server.
+// The toggle's label and the spin controls' digits grow with the desktop's font.
 TEST(Window, EveryToolbarItemFitsTheWindowWithTheFontsDesktopsUse) {
-    for (const char* font :
-         {"Sans 10", "Cantarell 11", "Noto Sans 10", "Ubuntu 11", "Cantarell 13.75", "Sans 14"}) {
+    for (const char* font : fontsDesktopsUse()) {
         SCOPED_TRACE(font);
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", font, nullptr);
+        useFont(font);
         FrameDriver ui;
         ASSERT_TRUE(waitUntil([&] { return itemsShownOn(ui->WxToolBar1).total > 0; }));
         ShownItems items;

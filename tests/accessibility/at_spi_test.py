@@ -1,21 +1,28 @@
 #!/usr/bin/python3
 """Ombrel as assistive technology sees it, read through the accessibility bus.
 
-    at_spi_test.py PROGRAM
+    at_spi_test.py PROGRAM [LANGUAGE]
 
-Runs inside a private D-Bus session (dbus-run-session) on an X display. It
+Runs inside a private D-Bus session (dbus-run-session), on an X server of its
+own (Xvfb), as it clicks with the real pointer to open the dialogs. It
 starts its own AT-SPI bus and registry (Debian's at-spi2-core), starts the
 real program on it and reads the tree with pyatspi, the client library that
-screen readers use:
+screen readers use. LANGUAGE is "en" (the default: the program runs under
+LANG=C.UTF-8 and every text is the program's own English) or "de" (under
+LANG=de_DE.UTF-8 every text is German):
 
 - every push, toggle and spin button of the main window, the two colour
   swatches, the canvas and the status bar have the expected name and role and
   are showing;
+- the menus and their items have the expected names;
 - pressing "Rectangle" and "Edit Objects" through the action interface acts
   like a click: the status bar's name becomes "Selected tool: Rectangle", and
   that change is announced as an event, and the toggle becomes checked;
 - the menu Edit holds "Back", "Undo" and "Copy picture", and choosing
   "Copy picture" makes the status bar say that the picture was copied;
+- the save dialog (the toolkit's buttons) and the colour dialog (GTK's own)
+  have their buttons in the language, and while the save dialog is up the
+  status bar says "Saving...";
 - the About window's picture and button are named, and its button closes it;
 - "Close program" ends the program, which exits cleanly.
 
@@ -35,14 +42,61 @@ from gi.repository import Gio, GLib
 LIMIT_SECONDS = 120  # how long any state may take to appear, even under a sanitizer
 
 MAIN_TITLE = "Ombrel 1.0"
-ABOUT_TITLE = "About Ombrel"
 
-TOOL_BUTTONS = [
-    "New document", "Save to file", "Close program", "Back", "Undo", "Line", "Rectangle",
-    "Round Rectangle", "Circle", "Pen", "Background", "Foreground",
-]
-EDIT_ITEMS = ["Back", "Undo", "Copy picture"]
-SWATCHES = ["Fill colour of new shapes", "Outline colour of new shapes"]
+# What the program says, in each language the test runs it in: the locale it
+# gets, and the texts as a user reads them.
+TEXTS = {
+    "en": {
+        "locale": "C.UTF-8",
+        "about title": "About Ombrel",
+        "tools": ["New document", "Save to file", "Close program", "Back", "Undo", "Line",
+                  "Rectangle", "Round Rectangle", "Circle", "Pen", "Background", "Foreground"],
+        "edit toggle": "Edit Objects", "pen width": "Pen width", "round": "Round",
+        "swatches": ["Fill colour of new shapes", "Outline colour of new shapes"],
+        "canvas": "Drawing",
+        "rectangle": "Rectangle", "save tool": "Save to file", "background tool": "Background",
+        "close tool": "Close program",
+        "selected rectangle": "Selected tool: Rectangle", "saving": "Saving...",
+        "menus": {
+            "File": ["New", "Open", "Save", "Exit"],
+            "Edit": ["Back", "Undo", "Copy picture"],
+            "Add": ["Line", "Rectangle", "Circle", "Polyline", "Round Rectangle", "Ellipse"],
+            "Set": ["Colors", "Pen style", "Object Fill"],
+            "Help": ["About Ombrel"],
+        },
+        "help": "Help", "about item": "About Ombrel", "about close": "Close",
+        "save dialog": "Choose a file", "save buttons": ["Cancel", "Save"],
+        "colour buttons": ["Cancel", "Select"],
+        "edit menu": "Edit", "copy item": "Copy picture",
+        "copied": "Copied the picture to the clipboard",
+    },
+    "de": {
+        "locale": "de_DE.UTF-8",
+        "about title": "Über Ombrel",
+        "tools": ["Neues Dokument", "In Datei speichern", "Programm beenden", "Zurück",
+                  "Rückgängig", "Linie", "Rechteck", "Abgerundetes Rechteck", "Kreis", "Stift",
+                  "Hintergrund", "Vordergrund"],
+        "edit toggle": "Bearbeiten", "pen width": "Linienbreite", "round": "Rundung",
+        "swatches": ["Füllfarbe neuer Formen", "Umrissfarbe neuer Formen"],
+        "canvas": "Zeichnung",
+        "rectangle": "Rechteck", "save tool": "In Datei speichern",
+        "background tool": "Hintergrund", "close tool": "Programm beenden",
+        "selected rectangle": "Gewähltes Werkzeug: Rechteck", "saving": "Wird gespeichert …",
+        "menus": {
+            "Datei": ["Neu", "Öffnen", "Speichern", "Beenden"],
+            "Bearbeiten": ["Zurück", "Rückgängig", "Bild kopieren"],
+            "Hinzufügen": ["Linie", "Rechteck", "Kreis", "Linienzug", "Abgerundetes Rechteck",
+                           "Ellipse"],
+            "Einstellen": ["Farben", "Linienstil", "Objektfüllung"],
+            "Hilfe": ["Über Ombrel"],
+        },
+        "help": "Hilfe", "about item": "Über Ombrel", "about close": "Schließen",
+        "save dialog": "Datei auswählen", "save buttons": ["Abbrechen", "Speichern"],
+        "colour buttons": ["Abbrechen", "Auswählen"],
+        "edit menu": "Bearbeiten", "copy item": "Bild kopieren",
+        "copied": "Das Bild wurde in die Zwischenablage kopiert",
+    },
+}
 
 
 class Failed(Exception):
@@ -133,10 +187,33 @@ def role_and_name(node):
         return None, None
 
 
-def main(program):
+def start_private_display():
+    """Starts an X server of this run's own and returns (process, ":N").
+
+    The test clicks with the real pointer, which on a display shared with
+    other tests could land on their windows.
+    """
+    reading, writing = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(writing), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+         "-noreset"], pass_fds=(writing,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writing)
+    number = b""
+    with os.fdopen(reading, "rb") as announced:
+        number = announced.readline().strip()  # written once it takes connections
+    if not number:
+        server.terminate()
+        raise Failed("could not start an X server of its own (Xvfb)")
+    return server, ":" + number.decode()
+
+
+def main(program, texts):
     session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     processes = []
     try:
+        server, display = start_private_display()
+        processes.append(server)
+        os.environ["DISPLAY"] = display
         with tempfile.TemporaryDirectory(prefix="ombrel-atspi-") as runtime_dir:
             os.chmod(runtime_dir, 0o700)
             launcher, address = start_accessibility_bus(session, runtime_dir)
@@ -144,7 +221,7 @@ def main(program):
             # The program and this client both use this bus, and no other.
             os.environ["AT_SPI_BUS_ADDRESS"] = address
             os.environ.pop("NO_AT_BRIDGE", None)
-            run_checks(program, processes)
+            run_checks(program, texts, processes)
     except Failed as failure:
         check(False, str(failure))
     finally:
@@ -159,7 +236,7 @@ def main(program):
     return 0
 
 
-def run_checks(program, processes):
+def run_checks(program, texts, processes):
     import pyatspi  # only now: it connects to the bus named in the environment
 
     names_heard = []
@@ -171,7 +248,11 @@ def run_checks(program, processes):
     # from the first one on.
     pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
 
-    ombrel = subprocess.Popen([program])
+    # The language comes from the environment, as on a desktop.
+    environment = dict(os.environ, LANG=texts["locale"])
+    for other in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+        environment.pop(other, None)
+    ombrel = subprocess.Popen([program], env=environment)
     processes.append(ombrel)
 
     def application():
@@ -197,9 +278,9 @@ def run_checks(program, processes):
     # --- Names and roles ---------------------------------------------------
     buttons = {pyatspi.ROLE_PUSH_BUTTON: "push button", pyatspi.ROLE_TOGGLE_BUTTON: "toggle button",
                pyatspi.ROLE_SPIN_BUTTON: "spin button"}
-    expected = {name: "push button" for name in TOOL_BUTTONS}
-    expected.update({"Edit Objects": "toggle button", "Pen width": "spin button",
-                     "Round": "spin button"})
+    expected = {name: "push button" for name in texts["tools"]}
+    expected.update({texts["edit toggle"]: "toggle button", texts["pen width"]: "spin button",
+                     texts["round"]: "spin button"})
 
     def named_buttons():
         found = {}
@@ -224,11 +305,11 @@ def run_checks(program, processes):
                 return node
         return None
 
-    canvas = find(pyatspi.ROLE_CANVAS, "Drawing")
+    canvas = find(pyatspi.ROLE_CANVAS, texts["canvas"])
     check(canvas is not None and has_state(canvas, pyatspi.STATE_SHOWING),
-          "the canvas is a showing canvas named 'Drawing'")
-    check(find(pyatspi.ROLE_PANEL, "Drawing") is None, "the canvas is no longer a panel")
-    for swatch in SWATCHES:
+          f"the canvas is a showing canvas named '{texts['canvas']}'")
+    check(find(pyatspi.ROLE_PANEL, texts["canvas"]) is None, "the canvas is no longer a panel")
+    for swatch in texts["swatches"]:
         node = find(pyatspi.ROLE_TEXT, swatch)
         check(node is not None and has_state(node, pyatspi.STATE_SHOWING),
               f"a showing swatch named '{swatch}'")
@@ -239,74 +320,121 @@ def run_checks(program, processes):
     check(status.name == "", f"the status bar starts empty (name '{status.name}')")
 
     # --- Actions -----------------------------------------------------------
-    rectangle = find(pyatspi.ROLE_PUSH_BUTTON, "Rectangle")
+    # --- Menus -------------------------------------------------------------
+    menu_bar = find(pyatspi.ROLE_MENU_BAR)
+    menus = {}
+    for menu in children(menu_bar) if menu_bar else []:
+        role, name = role_and_name(menu)
+        if role == pyatspi.ROLE_MENU:
+            menus[name] = [role_and_name(item)[1] for item in children(menu)
+                           if role_and_name(item)[0] in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU)]
+    check(menus == texts["menus"], f"the menus and their items are named {texts['menus']} ({menus})")
+
+    rectangle = find(pyatspi.ROLE_PUSH_BUTTON, texts["rectangle"])
     rectangle.queryAction().doAction(0)
-    wanted = "Selected tool: Rectangle"
+    wanted = texts["selected rectangle"]
     wait_until(lambda: status.name == wanted, f"the status bar to read '{wanted}'",
                lambda: f"it reads '{status.name}'")
-    check(True, f"pressing 'Rectangle' makes the status bar read '{wanted}'")
+    check(True, f"pressing '{texts['rectangle']}' makes the status bar read '{wanted}'")
     wait_until(lambda: any(source == status and text == wanted for source, text in names_heard),
                "the status bar's change to be announced",
                lambda: f"heard {[(text) for _, text in names_heard]}")
     check(True, "the change of the status bar's text is announced as a name change")
 
-    toggle = find(pyatspi.ROLE_TOGGLE_BUTTON, "Edit Objects")
-    check(not has_state(toggle, pyatspi.STATE_CHECKED), "'Edit Objects' starts released")
+    toggle = find(pyatspi.ROLE_TOGGLE_BUTTON, texts["edit toggle"])
+    check(not has_state(toggle, pyatspi.STATE_CHECKED), "the edit toggle starts released")
     toggle.queryAction().doAction(0)
-    wait_until(lambda: has_state(toggle, pyatspi.STATE_CHECKED), "'Edit Objects' to be pressed")
-    check(True, "pressing 'Edit Objects' leaves it pressed (checked)")
+    wait_until(lambda: has_state(toggle, pyatspi.STATE_CHECKED), "the edit toggle to be pressed")
+    check(True, "pressing the edit toggle leaves it pressed (checked)")
+
+    # --- The save and colour dialogs ---------------------------------------
+    def other_window():
+        return next((w for w in showing_windows() if w.name != MAIN_TITLE), None)
+
+    def dialog_buttons(dialog):
+        return [role_and_name(n)[1] for n in descendants(dialog)
+                if role_and_name(n)[0] == pyatspi.ROLE_PUSH_BUTTON and has_state(n, pyatspi.STATE_SHOWING)]
+
+    # A modal dialog opened by an action would run inside the call that asks
+    # for the action, and the program could answer nothing else until it
+    # closes: the tool is clicked with the real pointer instead, where the
+    # accessibility bus says it is.
+    def click(node):
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                        str(box.y + box.height // 2), "click", "1"], check=True)
+
+    def try_dialog(tool, title, wanted_buttons, what):
+        click(find(pyatspi.ROLE_PUSH_BUTTON, tool))
+        dialog = wait_until(other_window, f"the {what} to open")
+        if title is not None:
+            check(dialog.name == title, f"the {what} is titled '{title}' ('{dialog.name}')")
+        wait_until(lambda: all(b in dialog_buttons(dialog) for b in wanted_buttons),
+                   f"the {what}'s buttons {wanted_buttons}", lambda: f"found {dialog_buttons(dialog)}")
+        check(True, f"the {what} has the buttons {wanted_buttons}")
+        cancel = next(n for n in descendants(dialog)
+                      if role_and_name(n) == (pyatspi.ROLE_PUSH_BUTTON, wanted_buttons[0]))
+        cancel.queryAction().doAction(0)
+        wait_until(lambda: other_window() is None, f"the {what} to close")
+
+    try_dialog(texts["save tool"], texts["save dialog"], texts["save buttons"], "save dialog")
+    # The pointer over the toolbar gives the status bar to the tools' help
+    # texts (empty) and back, so what counts is that it was said.
+    wait_until(lambda: any(source == status and text == texts["saving"]
+                           for source, text in names_heard),
+               f"the status bar to say '{texts['saving']}'",
+               lambda: f"heard {[(text) for _, text in names_heard]}")
+    check(True, f"the status bar said '{texts['saving']}' while the save dialog was up")
+    try_dialog(texts["background tool"], None, texts["colour buttons"], "colour dialog")
 
     # --- Edit > Copy picture -------------------------------------------------
-    edit_menu = find(pyatspi.ROLE_MENU, "Edit")
-    edit_items = [node for node in descendants(edit_menu)
-                  if role_and_name(node)[0] == pyatspi.ROLE_MENU_ITEM] if edit_menu else []
-    item_names = [role_and_name(node)[1] for node in edit_items]
-    check(item_names == EDIT_ITEMS, f"the menu Edit holds {EDIT_ITEMS} (found {item_names})")
-    copy_item = find(pyatspi.ROLE_MENU_ITEM, "Copy picture", edit_menu) if edit_menu else None
+    edit_menu = find(pyatspi.ROLE_MENU, texts["edit menu"])
+    copy_item = find(pyatspi.ROLE_MENU_ITEM, texts["copy item"], edit_menu) if edit_menu else None
     if copy_item is None:
-        raise Failed("no menu item Edit > 'Copy picture'")
+        raise Failed(f"no menu item {texts['edit menu']} > '{texts['copy item']}'")
     edit_menu.queryAction().doAction(0)
     wait_until(lambda: has_state(copy_item, pyatspi.STATE_SHOWING), "the menu Edit to open")
     copy_item.queryAction().doAction(0)
-    copied = "Copied the picture to the clipboard"
+    copied = texts["copied"]
     wait_until(lambda: status.name == copied, f"the status bar to read '{copied}'",
                lambda: f"it reads '{status.name}'")
-    check(True, f"choosing Edit > 'Copy picture' makes the status bar read '{copied}'")
+    check(True, f"choosing '{texts['copy item']}' makes the status bar read '{copied}'")
 
     # --- The About window --------------------------------------------------
     # As a person would: open the menu Help, then choose its item.
-    help_menu = find(pyatspi.ROLE_MENU, "Help")
-    about_item = find(pyatspi.ROLE_MENU_ITEM, "About Ombrel", help_menu) if help_menu else None
-    check(about_item is not None, "the menu item Help > 'About Ombrel'")
+    help_menu = find(pyatspi.ROLE_MENU, texts["help"])
+    about_item = find(pyatspi.ROLE_MENU_ITEM, texts["about item"], help_menu) if help_menu else None
+    check(about_item is not None, f"the menu item {texts['help']} > '{texts['about item']}'")
     if about_item is None:
         raise Failed("no way to open the About window")
     help_menu.queryAction().doAction(0)
     wait_until(lambda: has_state(about_item, pyatspi.STATE_SHOWING), "the menu Help to open")
     about_item.queryAction().doAction(0)
-    about = wait_until(lambda: window_titled(ABOUT_TITLE), f"the window '{ABOUT_TITLE}'")
-    close = wait_until(lambda: find(pyatspi.ROLE_PUSH_BUTTON, "Close", about),
-                       "the About window's button 'Close'")
-    check(has_state(close, pyatspi.STATE_SHOWING), "the About window's button 'Close' is showing")
+    about_title = texts["about title"]
+    about = wait_until(lambda: window_titled(about_title), f"the window '{about_title}'")
+    close = wait_until(lambda: find(pyatspi.ROLE_PUSH_BUTTON, texts["about close"], about),
+                       f"the About window's button '{texts['about close']}'")
+    check(has_state(close, pyatspi.STATE_SHOWING), "the About window's close button is showing")
     picture = find(pyatspi.ROLE_IMAGE, None, about)
     check(picture is not None and picture.name != "", "the About window's picture is a named image")
     unnamed = [role_and_name(n)[0] for n in descendants(about)
                if role_and_name(n)[0] in buttons and not role_and_name(n)[1]]
     check(not unnamed, f"no unnamed button in the About window ({unnamed})")
     close.queryAction().doAction(0)
-    wait_until(lambda: window_titled(ABOUT_TITLE) is None, "the About window to close")
-    check(True, "the About window's 'Close' closes it")
+    wait_until(lambda: window_titled(about_title) is None, "the About window to close")
+    check(True, "the About window's close button closes it")
     check([w.name for w in showing_windows()] == [MAIN_TITLE],
           "only the main window is left (no other window, such as an assertion's, appeared)")
 
     # --- Closing -----------------------------------------------------------
-    find(pyatspi.ROLE_PUSH_BUTTON, "Close program").queryAction().doAction(0)
+    find(pyatspi.ROLE_PUSH_BUTTON, texts["close tool"]).queryAction().doAction(0)
     wait_until(lambda: ombrel.poll() is not None, "the program to exit after 'Close program'")
     check(ombrel.returncode == 0, f"the program exited with status {ombrel.returncode}")
     pyatspi.Registry.deregisterEventListener(on_name_change, "object:property-change:accessible-name")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in TEXTS):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    sys.exit(main(os.path.abspath(sys.argv[1])))
+    sys.exit(main(os.path.abspath(sys.argv[1]), TEXTS[sys.argv[2] if len(sys.argv) == 3 else "en"]))

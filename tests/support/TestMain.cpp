@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -26,6 +27,14 @@ void waitForDisplay() {
     }
 }
 
+// The tests read the program's English texts, whatever the language of the
+// session that runs them; the programs they start inherit this.
+void speakEnglish() {
+    setenv("LANG", "C.UTF-8", 1);
+    for (const char* other : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        unsetenv(other);
+}
+
 bool onlyListsTests(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
@@ -42,6 +51,7 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
 } // namespace
 
 int main(int argc, char** argv) {
+    speakEnglish();
     // Listing the tests needs no display.
     if (onlyListsTests(argc, argv)) {
         testing::InitGoogleTest(&argc, argv);
