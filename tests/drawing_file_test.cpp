@@ -323,6 +323,36 @@ TEST(DrawingFile, DamagedPngsAreRefusedAsDamaged) {
     }
 }
 
+// Another program may keep the drawing's chunk but write it after the image
+// data, where the rows must be decoded to reach it.
+TEST(DrawingFile, ADrawingAfterTheImageDataIsReadToo) {
+    const Bytes png = pngWith(goodText);
+    const size_t text = chunkAt(png, "iTXt"), end = chunkAt(png, "IEND");
+    const size_t length =
+        (png[text] << 24) | (png[text + 1] << 16) | (png[text + 2] << 8) | png[text + 3];
+    const Bytes chunk(png.begin() + text, png.begin() + text + 12 + length);
+    Bytes moved(png.begin(), png.begin() + text);
+    moved.insert(moved.end(), png.begin() + text + 12 + length, png.begin() + end);
+    moved.insert(moved.end(), chunk.begin(), chunk.end());
+    moved.insert(moved.end(), png.begin() + end, png.end());
+    ASSERT_EQ(moved.size(), png.size());
+    ASSERT_GT(chunkAt(moved, "iTXt"), chunkAt(moved, "IDAT"));
+    const DrawingRead read = readDrawing(moved.data(), moved.size());
+    ASSERT_TRUE(read.ok) << read.problem;
+    EXPECT_EQ(read.drawing.shapes.size(), 1u);
+
+    // There the image data is decoded, and damage in it is found.
+    Bytes spoilt = moved;
+    const size_t data = chunkAt(spoilt, "IDAT");
+    spoilt[data + 8] ^= 0xff; // the deflate stream's header, its checksum made right again
+    const size_t dataLength = (spoilt[data] << 24) | (spoilt[data + 1] << 16) |
+                              (spoilt[data + 2] << 8) | spoilt[data + 3];
+    putBigEndian(spoilt, data + 8 + dataLength, crc32(spoilt.data() + data + 4, dataLength + 4));
+    const DrawingRead damagedRead = readDrawing(spoilt.data(), spoilt.size());
+    EXPECT_FALSE(damagedRead.ok);
+    EXPECT_NE(damagedRead.problem.find("damaged"), std::string::npos) << damagedRead.problem;
+}
+
 std::string problemOf(const Bytes& bytes) {
     const DrawingRead read = readDrawing(bytes.data(), bytes.size());
     EXPECT_FALSE(read.ok);

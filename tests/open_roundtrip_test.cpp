@@ -175,10 +175,13 @@ std::vector<Spec> randomDrawing(unsigned seed) {
     auto pick = [&](int lowest, int highest) {
         return std::uniform_int_distribution<int>(lowest, highest)(random);
     };
+    auto near = [&] { return Point(pick(-50, 690), pick(-50, 530)); };
+    // Far enough that a drag by the middle anchor, which keeps the two
+    // points' distance, leaves them within the format's million.
     auto anywhere = [&] {
         if (pick(0, 9) == 0)
-            return Point(pick(-1000000, 1000000), pick(-1000000, 1000000));
-        return Point(pick(-50, 690), pick(-50, 530));
+            return Point(pick(-450000, 450000), pick(-450000, 450000));
+        return near();
     };
     std::vector<Spec> shapes(pick(0, 40), Spec{ShapeKind::Line, Point(), Point()});
     for (Spec& s : shapes) {
@@ -197,7 +200,7 @@ std::vector<Spec> randomDrawing(unsigned seed) {
                 s.more.push_back(anywhere());
         }
         s.moved = pick(0, 5) == 0;
-        s.movedTo = anywhere();
+        s.movedTo = near();
     }
     return shapes;
 }
