@@ -573,6 +573,27 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
     EXPECT_EQ(dialog->GetMessage(), "Choose a file");
     EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
 
+    struct Renaming {
+        const char* typed;
+        int format; // index in the list (BMP, PNG, SVG), never the one chosen before
+        const char* expected;
+    };
+    const Renaming renamings[] = {
+        {"my.drawing", 1, "my.drawing.png"},
+        {"Sketch.v2", 2, "Sketch.v2.svg"},
+        {"photo.Bmp", 1, "photo.png"},
+        {"plan.SVG", 0, "plan.bmp"},
+        {"archive.tar.gz", 2, "archive.tar.gz.svg"},
+        {"notes", 1, "notes.png"},
+        {".hidden", 0, ".hidden.bmp"},
+        {"same.png", 1, "same.png"},
+        {"Sketch.Final.PNG", 2, "Sketch.Final.svg"},
+    };
+    std::vector<std::string> expectedNames{"untitled.bmp", "untitled.png", "untitled.svg",
+                                           "untitled.bmp"};
+    for (const Renaming& r : renamings)
+        expectedNames.push_back(r.expected);
+
     std::vector<std::string> filterNames, namesSeen;
     auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
     auto pickFormat = [&](int index) {
@@ -595,8 +616,11 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
         pickFormat(1);
         pickFormat(2);
         pickFormat(0);
-        gtk_file_chooser_set_current_name(chooser, "Sketch.Final.PNG");
-        pickFormat(2);
+        // Only a picture extension is swapped; any other ending is part of the name.
+        for (const Renaming& r : renamings) {
+            gtk_file_chooser_set_current_name(chooser, r.typed);
+            pickFormat(r.format);
+        }
         // The user goes on with SVG, in the scratch folder.
         gtk_file_chooser_set_current_folder(chooser, dir.path.utf8_str());
         FrameDriver::pump();
@@ -606,8 +630,7 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
 
     EXPECT_EQ(filterNames, (std::vector<std::string>{"BMP picture (*.bmp)", "PNG picture (*.png)",
                                                      "SVG drawing (*.svg)"}));
-    EXPECT_EQ(namesSeen, (std::vector<std::string>{"untitled.bmp", "untitled.png", "untitled.svg",
-                                                   "untitled.bmp", "Sketch.Final.svg"}));
+    EXPECT_EQ(namesSeen, expectedNames);
     const wxString written = dir.file("Sketch.Final.svg");
     EXPECT_EQ(ui->SB->GetStatusText(0), "Saved to: " + written);
     EXPECT_EQ(fileText(written).substr(0, 5), "<?xml");
