@@ -70,6 +70,8 @@ bool dashesOf(wxPenStyle style, int width, double dashes[4], int& count) {
 std::optional<DirectPainting> DirectPainting::of(wxDC& dc, const wxColour& penColour, int penWidth,
                                                  wxPenStyle penStyle, const wxColour& brushColour,
                                                  wxBrushStyle brushStyle) {
+    if (!available)
+        return std::nullopt;
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
         return std::nullopt;
