@@ -28,6 +28,8 @@
 #include <wx/pen.h>
 #include <wx/version.h>
 
+#include "shapes/ToolkitRules.h"
+
 class wxDC;
 
 class DirectPainting {
@@ -69,7 +71,6 @@ private:
     Rgba pen{}, brush{};
     int penWidth = 0; // 0: no pen
     bool hasBrush = false;
-    double dashes[4] = {0, 0, 0, 0};
-    int dashCount = 0;
+    Dashes dashes;
     double offset = 0;
 };
