@@ -151,11 +151,31 @@ void SvgDrawing::add(const char* element, const Geometry& geometry, const Object
             "/>\n";
 }
 
+bool SvgDrawing::dashed(const Object& shape) {
+    const std::optional<Dashes> dashes = dashesOf(shape.style, penWidth(shape));
+    return dashes && dashes->count > 0;
+}
+
 void SvgDrawing::addPolyline(const std::vector<Point>& points, double shift, const Object& shape) {
+    if (dashed(shape) && points.size() > 1) {
+        addSteps(points, shift, shape);
+        return;
+    }
     std::string list;
     for (const Point& p : points)
         list += (list.empty() ? "" : " ") + number(p.x + shift) + "," + number(p.y + shift);
     body += "<polyline" + attribute("points", list) + fillAttributes(shape, false, 0) +
+            penAttributes(shape, shift) + "/>\n";
+}
+
+// The canvas draws each step of a freehand line on its own, starting the
+// dashes again; SVG starts them again at each subpath.
+void SvgDrawing::addSteps(const std::vector<Point>& points, double shift, const Object& shape) {
+    auto at = [&](const Point& p) { return number(p.x + shift) + " " + number(p.y + shift); };
+    std::string steps;
+    for (size_t i = 1; i < points.size(); ++i)
+        steps += (i == 1 ? "M" : " M") + at(points[i - 1]) + " L" + at(points[i]);
+    body += "<path" + attribute("d", steps) + fillAttributes(shape, false, 0) +
             penAttributes(shape, shift) + "/>\n";
 }
 
