@@ -2,6 +2,7 @@
 // every command handler.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,8 +174,10 @@ private:
     void endDrawing();
     // Shape n follows the pointer while it is being drawn.
     void stretchShape(int n, Point p);
-    // Tells the canvas that shape n changed; it painted within `was` before.
-    void shapeChanged(int n, const wxRect& was);
+    // Changes shape n through `change`, tells the canvas where the shape
+    // painted before and after, and shows the change: how the commands and
+    // the mouse change a shape.
+    void changeShape(int n, const std::function<void(Object&)>& change);
     void canvasResized(wxSizeEvent& event);
     void watchScaleFactor();
     void displayScaleChanged(wxDPIChangedEvent& event);

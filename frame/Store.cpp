@@ -11,6 +11,15 @@
 #include <gtk/gtk.h>
 #endif
 
+namespace {
+
+void deleteShapes(Object* const* shapes, int count) {
+    for (int i = 0; i < count; ++i)
+        delete shapes[i];
+}
+
+} // namespace
+
 void OmbrelFrm::initStore() {
     nowDraw = false;
     arrBack.reset(new Object*[backLimit]());
@@ -24,14 +33,11 @@ void OmbrelFrm::initStore() {
 }
 
 void OmbrelFrm::releaseStore() {
-    for (int i = 0; i <= itemsCount; ++i)
-        delete arrObj[i];
+    deleteShapes(arrObj.get(), itemsCount + 1);
     arrObj.reset();
-    for (int g = 0; g < backCount; ++g)
-        delete arrBack[g];
+    delBack();
     arrBack.reset();
     itemsCount = -1;
-    backCount = 0;
     arrSize = 0;
 }
 
@@ -52,8 +58,7 @@ void OmbrelFrm::appendShape(Object* shape) {
 }
 
 void OmbrelFrm::delBack() {
-    for (int g = 0; g < backCount; ++g)
-        delete arrBack[g];
+    deleteShapes(arrBack.get(), backCount);
     backCount = 0;
 }
 
@@ -92,8 +97,7 @@ void OmbrelFrm::WxToolButton3Click(wxCommandEvent&) {
 
 // New: an empty drawing and an empty stack.
 void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
-    for (int i = 0; i <= itemsCount; ++i)
-        delete arrObj[i];
+    deleteShapes(arrObj.get(), itemsCount + 1);
     delBack();
     itemsCount = -1;
     selObj = -1;
@@ -137,8 +141,12 @@ void OmbrelFrm::drawingChanged() {
     pictures.everythingChanged(scene());
 }
 
-void OmbrelFrm::shapeChanged(int n, const wxRect& was) {
+void OmbrelFrm::changeShape(int n, const std::function<void(Object&)>& change) {
+    Object& shape = *arrObj[n];
+    const wxRect was = shape.paintedBounds();
+    change(shape);
     pictures.shapeChanged(scene(), n, was);
+    paint(true);
 }
 
 // The canvas follows the window's size at once: growing paints only the new
