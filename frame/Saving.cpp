@@ -274,19 +274,9 @@ bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
     return true;
 }
 
-bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path) {
-    return writeEncodedPicture(true, bytes, path);
-}
-
 bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
     const bool encoded = encodeBmp(picture, bytes);
-    return writeEncodedPicture(encoded, bytes, path);
-}
-
-bool writePngFile(const wxBitmap& picture, const wxString& path) {
-    std::vector<unsigned char> bytes;
-    const bool encoded = encodePng(picture, bytes);
     return writeEncodedPicture(encoded, bytes, path);
 }
 
