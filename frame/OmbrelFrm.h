@@ -166,6 +166,8 @@ private:
 
     // Pictures kept between renderings, told every change of the drawing.
     PictureCache pictures;
+    // GTK's handler of the canvas's scale factor (0: none).
+    unsigned long scaleWatch = 0;
     // The drawing as it is, on the canvas at its size and display scale.
     PictureCache::Scene scene() const;
     // Paints what changed since the last time into the canvas and shows it.
@@ -179,7 +181,8 @@ private:
     // the mouse change a shape.
     void changeShape(int n, const std::function<void(Object&)>& change);
     void canvasResized(wxSizeEvent& event);
-    void watchScaleFactor();
+    void watchCanvas();
+    void stopWatchingCanvas();
     void displayScaleChanged(wxDPIChangedEvent& event);
 
     wxDECLARE_EVENT_TABLE();

@@ -103,6 +103,8 @@ void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
     selObj = -1;
     lastSelObj = -1;
     endDrawing();
+    // An edit drag in progress ends too: its layers followed a shape now gone.
+    pictures.dragEnded();
     pictures.everythingChanged(scene());
     paint(true);
     setEditButtons();
@@ -176,13 +178,27 @@ void scaleFactorNotified(GtkWidget*, GParamSpec*, gpointer frame) {
 } // namespace
 #endif
 
-// The toolkit sends no event of its own when GTK changes the canvas's scale
-// (a window moved to another monitor, the output's scale changed under
-// Wayland); GTK tells it as the widget's "scale-factor" property.
-void OmbrelFrm::watchScaleFactor() {
+// The canvas tells the window when it takes a new size, and when GTK changes
+// its scale: the toolkit sends no event of its own for that (a window moved
+// to another monitor, the output's scale changed under Wayland); GTK tells
+// it as the widget's "scale-factor" property.
+void OmbrelFrm::watchCanvas() {
+    paintspace->Bind(wxEVT_SIZE, &OmbrelFrm::canvasResized, this);
 #ifdef __WXGTK3__
-    g_signal_connect(paintspace->GetHandle(), "notify::scale-factor",
-                     G_CALLBACK(scaleFactorNotified), this);
+    scaleWatch = g_signal_connect(paintspace->GetHandle(), "notify::scale-factor",
+                                  G_CALLBACK(scaleFactorNotified), this);
+#endif
+}
+
+// The canvas is destroyed after the window's own part, and GTK may still
+// lay it out or change its scale meanwhile: from here on it calls nothing of
+// the window.
+void OmbrelFrm::stopWatchingCanvas() {
+    paintspace->Unbind(wxEVT_SIZE, &OmbrelFrm::canvasResized, this);
+#ifdef __WXGTK3__
+    if (scaleWatch)
+        g_signal_handler_disconnect(paintspace->GetHandle(), scaleWatch);
+    scaleWatch = 0;
 #endif
 }
 
