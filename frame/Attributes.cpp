@@ -19,12 +19,8 @@ void OmbrelFrm::pickColour(wxColourDialog* dialog, wxTextCtrl* swatch,
     const wxColour colour = dialog->GetColourData().GetColour();
     swatch->SetBackgroundColour(colour);
     swatch->Refresh(true);
-    if (Object* shape = selectedShape()) {
-        const wxRect was = shape->paintedBounds();
-        (shape->*apply)(colour);
-        shapeChanged(lastSelObj, was);
-        paint(true);
-    }
+    if (selectedShape())
+        changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(colour); });
 }
 
 void OmbrelFrm::setForegroundClick(wxCommandEvent&) {
@@ -36,13 +32,8 @@ void OmbrelFrm::setBackgroundClick(wxCommandEvent&) {
 }
 
 void OmbrelFrm::applySpin(wxSpinCtrl* control, void (Object::*apply)(int)) {
-    Object* shape = selectedShape();
-    if (!shape)
-        return;
-    const wxRect was = shape->paintedBounds();
-    (shape->*apply)(control->GetValue());
-    shapeChanged(lastSelObj, was);
-    paint(true);
+    if (selectedShape())
+        changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(control->GetValue()); });
 }
 
 void OmbrelFrm::penWidthUpdated(wxSpinEvent&) {
@@ -54,13 +45,8 @@ void OmbrelFrm::RoundSpinUpdated(wxSpinEvent&) {
 }
 
 void OmbrelFrm::applyStyle(void (Object::*apply)(int), StyleChoice choice) {
-    Object* shape = selectedShape();
-    if (!shape)
-        return;
-    const wxRect was = shape->paintedBounds();
-    (shape->*apply)(choice);
-    shapeChanged(lastSelObj, was);
-    paint(true);
+    if (selectedShape())
+        changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(choice); });
 }
 
 void OmbrelFrm::SolidMenu(wxCommandEvent&) {

@@ -1,9 +1,12 @@
 // The drawing as the canvas paints it.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
 class Object;
+class wxColour;
+class wxMemoryDC;
 
 // shapes[0 .. count - 1] painted in order on white, each with `anchors`
 // handed to its paint, on a canvas of `size` logical pixels with `scale`
@@ -20,3 +23,12 @@ struct CanvasScene {
 // picture (cairo, without smoothing): paintings are made this much wider
 // than the pixels taken from them.
 constexpr int clipSlack = 3;
+
+// A picture of `size` logical pixels at `scale` device pixels to each, for
+// painting part or all of the canvas: 32-bit with transparency when `alpha`.
+wxBitmap canvasPicture(wxSize size, double scale, bool alpha = false);
+
+// Readies a memory context over a picture that covers `extent` of the
+// canvas: drawing without smoothing, in the canvas's own coordinates, on
+// `background`.
+void prepareCanvasPart(wxMemoryDC& dc, const wxRect& extent, const wxColour& background);

@@ -13,21 +13,6 @@
 
 namespace {
 
-wxBitmap newPicture(const wxRect& extent, double scale, bool alpha) {
-    wxBitmap picture;
-    picture.CreateWithDIPSize(extent.GetSize(), scale, alpha ? 32 : wxBITMAP_SCREEN_DEPTH);
-    return picture;
-}
-
-// A memory context over `picture`, which covers `extent` of the canvas,
-// cleared to `background` and drawing in the canvas's own coordinates.
-void prepare(wxMemoryDC& dc, const wxRect& extent, const wxColour& background) {
-    useCrispDrawing(dc);
-    dc.SetLogicalOrigin(extent.x, extent.y);
-    dc.SetBackground(wxBrush(background, wxBRUSHSTYLE_SOLID));
-    dc.Clear();
-}
-
 // Calls mark(x, y), in device pixels, for each pixel of a 32-bit picture
 // that is neither fully opaque nor fully transparent.
 template <typename Mark> void forEachHalfCoveredPixel(wxBitmap& bitmap, Mark mark) {
@@ -226,9 +211,9 @@ std::vector<int>& DragLayers::shapesMeeting(const wxRect& area, ShapeIndex& inde
 }
 
 void DragLayers::paintBelow(Tile& t, const CanvasScene& scene, ShapeIndex& index) {
-    t.below = newPicture(t.extent, scene.scale, false);
+    t.below = canvasPicture(t.extent.GetSize(), scene.scale);
     wxMemoryDC dc(t.below);
-    prepare(dc, t.extent, *wxWHITE);
+    prepareCanvasPart(dc, t.extent, *wxWHITE);
     for (int i : shapesMeeting(t.extent, index, 0, dragged))
         scene.shapes[i]->paintWithin(dc, scene.anchors, t.extent);
     painted += static_cast<long>(found.size());
@@ -238,10 +223,10 @@ void DragLayers::paintAbove(Tile& t, const CanvasScene& scene, ShapeIndex& index
     const std::vector<int>& above = shapesMeeting(t.extent, index, dragged + 1, scene.count);
     if (above.empty())
         return;
-    t.above = newPicture(t.extent, scene.scale, true);
+    t.above = canvasPicture(t.extent.GetSize(), scene.scale, true);
     {
         wxMemoryDC dc(t.above);
-        prepare(dc, t.extent, wxColour(0, 0, 0, 0));
+        prepareCanvasPart(dc, t.extent, wxColour(0, 0, 0, 0));
         for (int i : above)
             scene.shapes[i]->paintWithin(dc, scene.anchors, t.extent);
     }
@@ -284,10 +269,10 @@ wxRect DragLayers::mixedWithin(const Tile& t, const wxRect& area) const {
 void DragLayers::paintExactly(wxMemoryDC& canvas, const std::vector<Tile*>& meeting,
                               const wxRect& area, const CanvasScene& scene, ShapeIndex& index) {
     const wxRect extent = wxRect(area).Inflate(clipSlack).Intersect(wxRect(scene.size));
-    wxBitmap scratch = newPicture(extent, scene.scale, false);
+    wxBitmap scratch = canvasPicture(extent.GetSize(), scene.scale);
     {
         wxMemoryDC dc(scratch);
-        prepare(dc, extent, *wxWHITE);
+        prepareCanvasPart(dc, extent, *wxWHITE);
         // Only the area's pixels are taken: below is needed only there.
         layBelow(dc, meeting, area);
         scene.shapes[dragged]->paintWithin(dc, scene.anchors, extent);

@@ -149,8 +149,7 @@ void OmbrelFrm::CreateGUIControls() {
     WxToolBar1->Realize();
     tool = line;
     // Only now is there a store for the canvas to follow.
-    paintspace->Bind(wxEVT_SIZE, &OmbrelFrm::canvasResized, this);
-    watchScaleFactor();
+    watchCanvas();
     acceptDroppedFiles();
 
     nameControls();

@@ -23,7 +23,6 @@ void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
         if (itemsCount < 0)
             return;
         stretchShape(itemsCount, bod);
-        paint(false);
     } else {
         // The first motion without a button ends the shape.
         if (nowDraw) {
@@ -38,16 +37,14 @@ void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
 // A polyline keeps what it painted and adds a segment: only that segment's
 // area changes, however long the line already is.
 void OmbrelFrm::stretchShape(int n, Point p) {
-    Object* shape = arrObj[n];
-    auto* line = dynamic_cast<Poly*>(shape);
+    auto* line = dynamic_cast<Poly*>(arrObj[n]);
     if (line && line->count() > 0) {
         line->setPoint(p);
         pictures.shapeGrew(scene(), n, line->segmentBounds(line->segments() - 1));
+        paint(true);
         return;
     }
-    const wxRect was = shape->paintedBounds();
-    shape->setPoint(p);
-    shapeChanged(n, was);
+    changeShape(n, [&](Object& shape) { shape.setPoint(p); });
 }
 
 // A press with a drawing tool: a new shape of the tool's kind at the pointer.
@@ -100,9 +97,8 @@ void OmbrelFrm::editStep(Point bod, bool dragging) {
         if (selObj >= 0)
             pictures.dragBegan(selObj);
     } else if (dragging) {
-        const wxRect was = arrObj[selObj]->paintedBounds();
-        arrObj[selObj]->setUpdatePoint(bod);
-        shapeChanged(selObj, was);
+        changeShape(selObj, [&](Object& shape) { shape.setUpdatePoint(bod); });
+        return;
     } else if (selObj >= 0) {
         lastSelObj = selObj;
         selObj = -1;

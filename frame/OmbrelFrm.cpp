@@ -78,6 +78,7 @@ OmbrelFrm::OmbrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
 }
 
 OmbrelFrm::~OmbrelFrm() {
+    stopWatchingCanvas();
     releaseStore();
     // The dialogs are ours; gone with the window, they cannot keep the program alive.
     delete svDialog;

@@ -2,6 +2,7 @@
 // every command handler.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +183,8 @@ private:
 
     // Pictures kept between renderings, told every change of the drawing.
     PictureCache pictures;
+    // GTK's handler of the canvas's scale factor (0: none).
+    unsigned long scaleWatch = 0;
     // The drawing as it is, on the canvas at its size and display scale.
     PictureCache::Scene scene() const;
     // Paints what changed since the last time into the canvas and shows it.
@@ -190,10 +193,13 @@ private:
     void endDrawing();
     // Shape n follows the pointer while it is being drawn.
     void stretchShape(int n, Point p);
-    // Tells the canvas that shape n changed; it painted within `was` before.
-    void shapeChanged(int n, const wxRect& was);
+    // Changes shape n through `change`, tells the canvas where the shape
+    // painted before and after, and shows the change: how the commands and
+    // the mouse change a shape.
+    void changeShape(int n, const std::function<void(Object&)>& change);
     void canvasResized(wxSizeEvent& event);
-    void watchScaleFactor();
+    void watchCanvas();
+    void stopWatchingCanvas();
     // Files dropped on the window are opened.
     void acceptDroppedFiles();
     // The window grows, within the screen's work area, so that a canvas of

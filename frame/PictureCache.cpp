@@ -22,9 +22,7 @@ constexpr double layersBudget = 0.6;
 
 // A picture of the scene's size, with the canvas's device pixels.
 wxBitmap newPicture(const PictureCache::Scene& scene) {
-    wxBitmap picture;
-    picture.CreateWithDIPSize(scene.size, scene.scale, wxBITMAP_SCREEN_DEPTH);
-    return picture;
+    return canvasPicture(scene.size, scene.scale);
 }
 
 long long areaOf(const std::vector<wxRect>& areas) {
@@ -321,17 +319,13 @@ void PictureCache::repaintThrough(wxMemoryDC& canvas, const Scene& scene,
         exact.Union(area);
     }
     std::sort(found.begin(), found.end());
-    wxBitmap scratch;
-    scratch.CreateWithDIPSize(extent.GetSize(), scene.scale, wxBITMAP_SCREEN_DEPTH);
+    wxBitmap scratch = canvasPicture(extent.GetSize(), scene.scale);
     ++scratchAlive;
     notePixels(1.0 + static_cast<double>(extent.width) * extent.height /
                          (static_cast<double>(scene.size.x) * scene.size.y));
     {
         wxMemoryDC dc(scratch);
-        useCrispDrawing(dc);
-        dc.SetLogicalOrigin(extent.x, extent.y);
-        dc.SetBackground(wxBrush(white, wxBRUSHSTYLE_SOLID));
-        dc.Clear();
+        prepareCanvasPart(dc, extent, white);
         // Clipping saves painting far from the areas; its edges stay outside them.
         wide.Offset(-extent.x, -extent.y);
         dc.SetDeviceClippingRegion(wide);

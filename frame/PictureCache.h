@@ -66,6 +66,8 @@ public:
     std::vector<wxRect> update(wxBitmap& canvas, const Scene& scene);
 
     const Counters& counters() const { return counted; }
+    // The shape the drag layers follow, -1 when none.
+    int draggedShape() const { return layers.shape(); }
     // Canvas-sized pictures' worth of pixels alive now (the canvas's own
     // included, rounded up), and the most alive at once so far.
     int picturesKept() const;

@@ -274,10 +274,6 @@ bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
     return true;
 }
 
-bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path) {
-    return writeEncodedPicture(true, bytes, path);
-}
-
 bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
     const bool encoded = encodeBmp(picture, bytes);
@@ -292,6 +288,21 @@ wxString pictureWildcard() {
 namespace {
 
 const char* const formatExtensions[] = {"bmp", "png", "svg"};
+
+// The name with `extension` in place of a picture extension it ends in (in
+// any case), or added to it: a dot in "my.drawing" or "Sketch.v2" is part of
+// the name. A leading dot starts a hidden file's name, not an extension.
+wxString nameWithExtension(const wxString& name, const char* extension) {
+    const size_t dot = name.rfind('.');
+    wxString stem = name;
+    if (dot != wxString::npos && dot > 0) {
+        const wxString ending = name.substr(dot + 1);
+        for (const char* known : formatExtensions)
+            if (ending.IsSameAs(known, false))
+                stem = name.substr(0, dot);
+    }
+    return stem + "." + extension;
+}
 
 // Choosing another format in the save dialog gives the typed name that
 // format's extension, as GTK programs do; the toolkit leaves the name alone.
@@ -309,10 +320,7 @@ void formatChosen(GtkFileChooser* chooser, GParamSpec*, gpointer dialogPointer) 
     g_free(current);
     if (name.empty() || index < 0 || index >= static_cast<int>(std::size(formatExtensions)))
         return;
-    // A leading dot starts a hidden file's name, not an extension.
-    const size_t dot = name.rfind('.');
-    const wxString stem = dot == wxString::npos || dot == 0 ? name : name.substr(0, dot);
-    const wxString renamed = stem + "." + formatExtensions[index];
+    const wxString renamed = nameWithExtension(name, formatExtensions[index]);
     if (renamed != name)
         gtk_file_chooser_set_current_name(chooser, renamed.utf8_str());
 }

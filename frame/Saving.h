@@ -33,9 +33,6 @@ bool encodePng(const wxBitmap& picture, const std::string& drawingText,
 bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
                          const wxString& path);
 
-// Writes already encoded picture bytes to path, as writeBmpFile does.
-bool writePictureFile(const std::vector<unsigned char>& bytes, const wxString& path);
-
 // Writes the picture as a BMP file to path, or to the file its symbolic links
 // lead to. On failure it logs one error, "Could not save the picture to
 // "<path>": <reason>", leaves an existing file untouched and returns false.

@@ -25,7 +25,6 @@ public:
     void truncate(int count);
 
     int size() const { return static_cast<int>(bounds.size()); }
-    const wxRect& boundsOf(int i) const { return bounds[i]; }
 
     // Adds to `found` the shapes whose bounds meet `area` and that are not in
     // it yet (as marked by `mark`); not sorted.

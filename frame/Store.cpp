@@ -11,6 +11,15 @@
 #include <gtk/gtk.h>
 #endif
 
+namespace {
+
+void deleteShapes(Object* const* shapes, int count) {
+    for (int i = 0; i < count; ++i)
+        delete shapes[i];
+}
+
+} // namespace
+
 void OmbrelFrm::initStore() {
     nowDraw = false;
     arrBack.reset(new Object*[backLimit]());
@@ -24,14 +33,11 @@ void OmbrelFrm::initStore() {
 }
 
 void OmbrelFrm::releaseStore() {
-    for (int i = 0; i <= itemsCount; ++i)
-        delete arrObj[i];
+    deleteShapes(arrObj.get(), itemsCount + 1);
     arrObj.reset();
-    for (int g = 0; g < backCount; ++g)
-        delete arrBack[g];
+    delBack();
     arrBack.reset();
     itemsCount = -1;
-    backCount = 0;
     arrSize = 0;
 }
 
@@ -52,8 +58,7 @@ void OmbrelFrm::appendShape(Object* shape) {
 }
 
 void OmbrelFrm::delBack() {
-    for (int g = 0; g < backCount; ++g)
-        delete arrBack[g];
+    deleteShapes(arrBack.get(), backCount);
     backCount = 0;
 }
 
@@ -95,8 +100,7 @@ void OmbrelFrm::clearDrawing() {
     // An anchor being dragged lets go too, so no later motion acts on a
     // destroyed shape.
     pictures.dragEnded();
-    for (int i = 0; i <= itemsCount; ++i)
-        delete arrObj[i];
+    deleteShapes(arrObj.get(), itemsCount + 1);
     delBack();
     itemsCount = -1;
     selObj = -1;
@@ -144,8 +148,12 @@ void OmbrelFrm::drawingChanged() {
     pictures.everythingChanged(scene());
 }
 
-void OmbrelFrm::shapeChanged(int n, const wxRect& was) {
+void OmbrelFrm::changeShape(int n, const std::function<void(Object&)>& change) {
+    Object& shape = *arrObj[n];
+    const wxRect was = shape.paintedBounds();
+    change(shape);
     pictures.shapeChanged(scene(), n, was);
+    paint(true);
 }
 
 // The canvas follows the window's size at once: growing paints only the new
@@ -175,13 +183,27 @@ void scaleFactorNotified(GtkWidget*, GParamSpec*, gpointer frame) {
 } // namespace
 #endif
 
-// The toolkit sends no event of its own when GTK changes the canvas's scale
-// (a window moved to another monitor, the output's scale changed under
-// Wayland); GTK tells it as the widget's "scale-factor" property.
-void OmbrelFrm::watchScaleFactor() {
+// The canvas tells the window when it takes a new size, and when GTK changes
+// its scale: the toolkit sends no event of its own for that (a window moved
+// to another monitor, the output's scale changed under Wayland); GTK tells
+// it as the widget's "scale-factor" property.
+void OmbrelFrm::watchCanvas() {
+    paintspace->Bind(wxEVT_SIZE, &OmbrelFrm::canvasResized, this);
 #ifdef __WXGTK3__
-    g_signal_connect(paintspace->GetHandle(), "notify::scale-factor",
-                     G_CALLBACK(scaleFactorNotified), this);
+    scaleWatch = g_signal_connect(paintspace->GetHandle(), "notify::scale-factor",
+                                  G_CALLBACK(scaleFactorNotified), this);
+#endif
+}
+
+// The canvas is destroyed after the window's own part, and GTK may still
+// lay it out or change its scale meanwhile: from here on it calls nothing of
+// the window.
+void OmbrelFrm::stopWatchingCanvas() {
+    paintspace->Unbind(wxEVT_SIZE, &OmbrelFrm::canvasResized, this);
+#ifdef __WXGTK3__
+    if (scaleWatch)
+        g_signal_handler_disconnect(paintspace->GetHandle(), scaleWatch);
+    scaleWatch = 0;
 #endif
 }
 

@@ -30,46 +30,13 @@ cairo_t* newPath() {
     return path;
 }
 
-// The dash pattern the toolkit gives a pen style, in pen widths for dots;
-// false for a style it does not draw as plain dashes.
-bool dashesOf(wxPenStyle style, int width, double dashes[4], int& count) {
-    const double unit = std::max(width, 1);
-    switch (style) {
-    case wxPENSTYLE_SOLID:
-        count = 0;
-        return true;
-    case wxPENSTYLE_DOT:
-        dashes[0] = unit;
-        dashes[1] = unit + 2.0;
-        count = 2;
-        return true;
-    case wxPENSTYLE_LONG_DASH:
-        dashes[0] = 19.0;
-        dashes[1] = 9.0;
-        count = 2;
-        return true;
-    case wxPENSTYLE_SHORT_DASH:
-        dashes[0] = 9.0;
-        dashes[1] = 6.0;
-        count = 2;
-        return true;
-    case wxPENSTYLE_DOT_DASH:
-        dashes[0] = 9.0;
-        dashes[1] = 6.0;
-        dashes[2] = 3.0;
-        dashes[3] = 3.0;
-        count = 4;
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 std::optional<DirectPainting> DirectPainting::of(wxDC& dc, const wxColour& penColour, int penWidth,
                                                  wxPenStyle penStyle, const wxColour& brushColour,
                                                  wxBrushStyle brushStyle) {
+    if (!available)
+        return std::nullopt;
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
         return std::nullopt;
@@ -81,8 +48,10 @@ std::optional<DirectPainting> DirectPainting::of(wxDC& dc, const wxColour& penCo
         return std::nullopt;
 
     if (penStyle != wxPENSTYLE_TRANSPARENT) {
-        if (penWidth <= 0 || !dashesOf(penStyle, penWidth, p.dashes, p.dashCount))
+        const std::optional<Dashes> dashes = dashesOf(penStyle, penWidth);
+        if (penWidth <= 0 || !dashes)
             return std::nullopt;
+        p.dashes = *dashes;
         p.penWidth = penWidth;
         p.pen = {penColour.Red() / 255.0, penColour.Green() / 255.0, penColour.Blue() / 255.0,
                  penColour.Alpha() / 255.0};
@@ -117,7 +86,7 @@ void DirectPainting::usePen() {
     cairo_set_line_width(cr, penWidth);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_dash(cr, dashes, dashCount, 0);
+    cairo_set_dash(cr, dashes.lengths, dashes.count, 0);
 }
 
 void DirectPainting::useBrush() {
@@ -160,10 +129,8 @@ void DirectPainting::rectangle(const wxRect& box) {
 }
 
 void DirectPainting::roundedRectangle(const wxRect& box, double radius) {
+    radius = cornerRadius(radius, box);
     double w = box.width, h = box.height;
-    // A negative radius is a fraction of the shorter side.
-    if (radius < 0.0)
-        radius = -radius * (w < h ? w : h);
     if (w == 0 || h == 0)
         return;
     if (hasPen()) {

@@ -11,6 +11,13 @@
 // It takes plain pens (solid or dashed, one pixel wide or more) and plain
 // brushes (solid or none); for any other pen or brush, or a device context
 // without a cairo graphics context, `of` gives nothing and the toolkit draws.
+//
+// The rules it copies are the toolkit's private ones, those of wxWidgets
+// 3.2.2 (when to shift by half a pixel, the box one pixel smaller under a
+// pen, a rounded rectangle's path with its radius as given): other releases
+// may draw otherwise (later ones clamp the corner radius). So it paints only
+// when the program is built against that very release; built against any
+// other, `of` always gives nothing and the toolkit, always right, draws.
 #pragma once
 
 #include <cairo.h>
@@ -19,11 +26,18 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/pen.h>
+#include <wx/version.h>
+
+#include "shapes/ToolkitRules.h"
 
 class wxDC;
 
 class DirectPainting {
 public:
+    // Built against the toolkit release whose rules this copies.
+    static constexpr bool available =
+        wxMAJOR_VERSION == 3 && wxMINOR_VERSION == 2 && wxRELEASE_NUMBER == 2;
+
     // Ready to paint with this pen and brush on `dc`, or nothing when the
     // toolkit must draw them.
     static std::optional<DirectPainting> of(wxDC& dc, const wxColour& penColour, int penWidth,
@@ -57,7 +71,6 @@ private:
     Rgba pen{}, brush{};
     int penWidth = 0; // 0: no pen
     bool hasBrush = false;
-    double dashes[4] = {0, 0, 0, 0};
-    int dashCount = 0;
+    Dashes dashes;
     double offset = 0;
 };

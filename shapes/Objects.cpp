@@ -2,6 +2,7 @@
 
 #include "shapes/DirectPainting.h"
 #include "shapes/Svg.h"
+#include "shapes/ToolkitRules.h"
 
 #include <algorithm>
 #include <climits>
@@ -324,8 +325,7 @@ void RRect::paint(wxMemoryDC& dc, int select) {
 // Corners rounder than the box is wide swing out of the box, up to about the
 // radius (a negative radius is a fraction of the shorter side).
 wxRect RRect::paintedBounds() const {
-    const wxRect b = box();
-    const double radius = r >= 0 ? r : -static_cast<double>(r) * std::min(b.width, b.height);
+    const double radius = cornerRadius(r, box());
     const long long swing = 2 * static_cast<long long>(std::ceil(std::min(radius, 1e9)));
     return outlineBounds(anchorExtent(*this), width, swing);
 }
@@ -333,9 +333,7 @@ wxRect RRect::paintedBounds() const {
 void RRect::writeSvg(SvgDrawing& svg) const {
     const double o = SvgDrawing::outlineShift(*this);
     const wxRect whole = box();
-    // A negative radius is a fraction of the shorter side.
-    const double radius =
-        r >= 0 ? r : -static_cast<double>(r) * std::min(whole.width, whole.height);
+    const double radius = cornerRadius(r, whole);
     const wxRect b = outlinedBox(whole, *this);
     svg.add("rect",
             {{"x", b.x + o},

@@ -6,6 +6,8 @@
 #include <wx/brush.h>
 #include <wx/pen.h>
 
+#include "shapes/ToolkitRules.h"
+
 namespace {
 
 // Numbers as SVG wants them whatever the locale: shortest form, a dot for
@@ -49,24 +51,6 @@ std::string hexColour(const wxColour& colour) {
 
 int penWidth(const Object& shape) {
     return shape.width < 1 ? 1 : shape.width;
-}
-
-// The dashes the canvas draws for a pen style, as lengths of dash and gap;
-// empty for an unbroken line. A dotted pen's dots grow with its width.
-std::vector<int> dashPattern(const Object& shape) {
-    const int unit = penWidth(shape);
-    switch (shape.style) {
-    case wxPENSTYLE_DOT:
-        return {unit, unit + 2};
-    case wxPENSTYLE_LONG_DASH:
-        return {19, 9};
-    case wxPENSTYLE_SHORT_DASH:
-        return {9, 6};
-    case wxPENSTYLE_DOT_DASH:
-        return {9, 6, 3, 3};
-    default:
-        return {};
-    }
 }
 
 bool isHatch(int style) {
@@ -158,11 +142,12 @@ std::string SvgDrawing::penAttributes(const Object& shape, double shift) {
     std::string pen = attribute("stroke", paintFor(shape.style, shape.fgcol, shift)) +
                       attribute("stroke-width", penWidth(shape)) +
                       attribute("stroke-linecap", "round") + attribute("stroke-linejoin", "round");
-    const std::vector<int> dashes = dashPattern(shape);
-    if (!dashes.empty()) {
+    // The canvas's dashes; none for an unbroken or hatched pen.
+    const Dashes dashes = dashesOf(shape.style, penWidth(shape)).value_or(Dashes());
+    if (dashes.count > 0) {
         std::string list;
-        for (int length : dashes)
-            list += (list.empty() ? "" : ",") + std::to_string(length);
+        for (int i = 0; i < dashes.count; ++i)
+            list += (i == 0 ? "" : ",") + number(dashes.lengths[i]);
         pen += attribute("stroke-dasharray", list);
     }
     return pen;
@@ -183,7 +168,16 @@ void SvgDrawing::add(const char* element, const Geometry& geometry, const Object
             "/>\n";
 }
 
+bool SvgDrawing::dashed(const Object& shape) {
+    const std::optional<Dashes> dashes = dashesOf(shape.style, penWidth(shape));
+    return dashes && dashes->count > 0;
+}
+
 void SvgDrawing::addPolyline(const std::vector<Point>& points, double shift, const Object& shape) {
+    if (dashed(shape) && points.size() > 1) {
+        addSteps(points, shift, shape);
+        return;
+    }
     std::string list;
     for (const Point& p : points)
         list += (list.empty() ? "" : " ") + number(p.x + shift) + "," + number(p.y + shift);
@@ -193,6 +187,17 @@ void SvgDrawing::addPolyline(const std::vector<Point>& points, double shift, con
 
 void SvgDrawing::setDrawingText(std::string text) {
     drawingText = std::move(text);
+}
+
+// The canvas draws each step of a freehand line on its own, starting the
+// dashes again; SVG starts them again at each subpath.
+void SvgDrawing::addSteps(const std::vector<Point>& points, double shift, const Object& shape) {
+    auto at = [&](const Point& p) { return number(p.x + shift) + " " + number(p.y + shift); };
+    std::string steps;
+    for (size_t i = 1; i < points.size(); ++i)
+        steps += (i == 1 ? "M" : " M") + at(points[i - 1]) + " L" + at(points[i]);
+    body += "<path" + attribute("d", steps) + fillAttributes(shape, false, 0) +
+            penAttributes(shape, shift) + "/>\n";
 }
 
 std::string SvgDrawing::document() const {

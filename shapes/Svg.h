@@ -23,7 +23,8 @@ public:
     // brush's hatching for this element (see outlineShift).
     void add(const char* element, const Geometry& geometry, const Object& shape, bool filled,
              double fillShift);
-    // A polyline through the points, drawn with the shape's pen, never filled.
+    // A polyline through the points, drawn with the shape's pen, never filled;
+    // with a dashed pen, a path of one subpath per step.
     void addPolyline(const std::vector<Point>& points, double shift, const Object& shape);
 
     // The drawing's own text, kept in the document's metadata.
@@ -38,8 +39,11 @@ public:
     static double outlineShift(const Object& shape);
     // Whether the shape's pen draws an outline at all.
     static bool drawsOutline(const Object& shape);
+    // Whether the shape's pen draws dashes or dots.
+    static bool dashed(const Object& shape);
 
 private:
+    void addSteps(const std::vector<Point>& points, double shift, const Object& shape);
     std::string penAttributes(const Object& shape, double shift);
     std::string fillAttributes(const Object& shape, bool filled, double shift);
     // A hatch or plain colour: the value of a fill or stroke attribute.

@@ -15,6 +15,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/region.h>
+#include <wx/version.h>
 
 #include "shapes/Objects.h"
 
@@ -202,7 +203,33 @@ void expectEachShapeSame(const Frame& frame, unsigned seed, int count, int selec
     }
 }
 
-class DirectPaintingScale : public testing::TestWithParam<double> {};
+// Built against another toolkit release, shapes never paint straight onto
+// cairo: there is nothing to compare, and the tests that compare say why.
+std::string whyNothingToCompare() {
+    return std::string("built against wxWidgets ") + wxVERSION_NUM_DOT_STRING +
+           ": shapes paint through the toolkit";
+}
+
+// Straight painting copies the rules of wxWidgets 3.2.2 and is used on that
+// release only; on any other the toolkit paints.
+TEST(DirectPainting, PaintsStraightOnlyOnTheReleaseWhoseRulesItCopies) {
+    EXPECT_EQ(DirectPainting::available, wxVERSION_NUMBER == 3202);
+    bool offered = !DirectPainting::available;
+    picture(Frame{1.0, wxRect()}, [&](wxMemoryDC& dc) {
+        offered =
+            DirectPainting::of(dc, *wxBLACK, 1, wxPENSTYLE_SOLID, *wxWHITE, wxBRUSHSTYLE_SOLID)
+                .has_value();
+    });
+    EXPECT_EQ(offered, DirectPainting::available);
+}
+
+class DirectPaintingScale : public testing::TestWithParam<double> {
+protected:
+    void SetUp() override {
+        if (!DirectPainting::available)
+            GTEST_SKIP() << whyNothingToCompare();
+    }
+};
 
 TEST_P(DirectPaintingScale, EachShapeAloneMatchesTheToolkitsDrawing) {
     for (int select : {-1, 1})
@@ -230,6 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, DirectPaintingScale, testing::Values(1.0, 2.0),
 // After a shape's paint the device context holds the shape's pen and brush,
 // but not within a whole rendering, which leaves them as they were.
 TEST(WholeRendering, LeavesTheDeviceContextsPenAndBrushAlone) {
+    if (!DirectPainting::available)
+        GTEST_SKIP() << whyNothingToCompare();
     Rect shape(Point(10, 10));
     shape.setPoint(Point(50, 40));
     shape.setParams(3, wxColour(0, 0, 255), wxColour(255, 0, 0));

@@ -208,11 +208,28 @@ std::vector<wxPoint> wave(wxPoint from, int steps, int dx, int height) {
     return points;
 }
 
+// A freehand stroke from `from` of long steps, `dx` to the right and `dy`
+// up and down in turn. Steps of 30 by 21 end within a dash of every pattern
+// at widths 1, 2, 7 and 20, so no gap narrower than a pixel or two is left
+// where the next step starts its dashes again: such a gap the renderers
+// round each their own way.
+std::vector<wxPoint> zigzag(wxPoint from, int steps, int dx, int dy) {
+    std::vector<wxPoint> points;
+    for (int i = 1; i <= steps; ++i)
+        points.push_back(from + wxPoint(i * dx, i % 2 == 1 ? dy : 0));
+    return points;
+}
+
 // The pens a freehand stroke is compared with: the canvas draws it as
-// separate segments, which restart their dashes and lay their hatching twice
-// where they meet, while the SVG draws one polyline.
+// separate segments, which lay their hatching twice where they meet, while
+// the SVG draws one polyline (a path of separate steps when dashed).
 bool comparableOnFreehand(StyleChoice pen) {
-    return pen == StyleSolid || pen == StyleDot || pen == StyleStipple;
+    return pen != StyleCrossHatch && pen != StyleHorizontalHatch && pen != StyleVerticalHatch;
+}
+
+// Dashed and dotted pens: a freehand stroke's dashes start again at every step.
+bool dashedPen(StyleChoice pen) {
+    return pen == StyleShortDash || pen == StyleDash || pen == StyleLongDash || pen == StyleDotDash;
 }
 // The canvas starts a rounded box's dashes at the middle of its right side,
 // SVG at the left end of its top side.
@@ -226,6 +243,11 @@ Shape shapeOf(Kind kind, wxPoint from, wxPoint to) {
         s.more = wave(to, 8, to.x > from.x ? 5 : -5, 8);
     }
     return s;
+}
+
+// The SVG element that draws the shape.
+std::string elementOf(const Shape& shape) {
+    return shape.kind == Kind::Polyline && dashedPen(shape.pen) ? "path" : kindElement(shape.kind);
 }
 
 // Every kind with every pen style, every fill style, and widths 1 to 20,
@@ -409,27 +431,35 @@ std::vector<Scene> svgScenes() {
             }
             scenes.push_back(s);
         }
-    // The other kinds with every pen they draw as the SVG does.
+    // The other kinds with every pen they draw as the SVG does: freehand
+    // strokes of short and of long steps, dashed and dotted ones too.
     for (StyleChoice pen : penStyles)
         for (int width : widths) {
-            if (!comparableOnRounded(pen))
+            const bool freehand = comparableOnFreehand(pen), rounded = comparableOnRounded(pen);
+            if (!freehand && !rounded)
                 continue;
-            Scene s{"freehand_and_rounded_pen" + std::to_string(pen) + "_width" +
-                        std::to_string(width),
+            Scene s{std::string(freehand ? "freehand_" : "") + (rounded ? "rounded_" : "") + "pen" +
+                        std::to_string(pen) + "_width" + std::to_string(width),
                     {}};
-            if (comparableOnFreehand(pen)) {
+            if (freehand) {
                 Shape poly = shapeOf(Kind::Polyline, {40, 60}, {44, 60});
                 poly.more = wave({44, 60}, 110, 5, 35);
-                poly.pen = pen;
-                poly.width = width;
-                s.shapes.push_back(poly);
+                Shape longSteps = shapeOf(Kind::Polyline, {30, 104}, {60, 125});
+                longSteps.more = zigzag({60, 125}, 18, 30, -21);
+                for (Shape* stroke : {&poly, &longSteps}) {
+                    stroke->pen = pen;
+                    stroke->width = width;
+                    s.shapes.push_back(*stroke);
+                }
             }
-            Shape rounded{Kind::RoundRectangle, {40, 150}, {600, 460}};
-            rounded.pen = pen;
-            rounded.width = width;
-            rounded.radius = 8;
-            rounded.fill = StyleHorizontalHatch;
-            s.shapes.push_back(rounded);
+            if (rounded) {
+                Shape box{Kind::RoundRectangle, {40, 150}, {600, 460}};
+                box.pen = pen;
+                box.width = width;
+                box.radius = 8;
+                box.fill = StyleHorizontalHatch;
+                s.shapes.push_back(box);
+            }
             scenes.push_back(s);
         }
     // Every fill style on every kind that has an inside, with and without an
@@ -497,7 +527,7 @@ TEST_P(SvgScene, LibrsvgDrawsWhatTheCanvasDraws) {
     EXPECT_EQ(svg.find("<image"), std::string::npos) << "vectors, not a bitmap";
     std::vector<std::string> expected;
     for (const Shape& s : GetParam().shapes)
-        expected.push_back(kindElement(s.kind));
+        expected.push_back(elementOf(s));
     EXPECT_EQ(shapeElements(svg), expected) << "one element per shape, in drawing order";
 
     const wxImage canvas = decodeWithImageMagick(dir.file("drawing.bmp"), canvasSize);
@@ -573,6 +603,27 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
     EXPECT_EQ(dialog->GetMessage(), "Choose a file");
     EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
 
+    struct Renaming {
+        const char* typed;
+        int format; // index in the list (BMP, PNG, SVG), never the one chosen before
+        const char* expected;
+    };
+    const Renaming renamings[] = {
+        {"my.drawing", 1, "my.drawing.png"},
+        {"Sketch.v2", 2, "Sketch.v2.svg"},
+        {"photo.Bmp", 1, "photo.png"},
+        {"plan.SVG", 0, "plan.bmp"},
+        {"archive.tar.gz", 2, "archive.tar.gz.svg"},
+        {"notes", 1, "notes.png"},
+        {".hidden", 0, ".hidden.bmp"},
+        {"same.png", 1, "same.png"},
+        {"Sketch.Final.PNG", 2, "Sketch.Final.svg"},
+    };
+    std::vector<std::string> expectedNames{"untitled.bmp", "untitled.png", "untitled.svg",
+                                           "untitled.bmp"};
+    for (const Renaming& r : renamings)
+        expectedNames.push_back(r.expected);
+
     std::vector<std::string> filterNames, namesSeen;
     auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
     auto pickFormat = [&](int index) {
@@ -595,8 +646,11 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
         pickFormat(1);
         pickFormat(2);
         pickFormat(0);
-        gtk_file_chooser_set_current_name(chooser, "Sketch.Final.PNG");
-        pickFormat(2);
+        // Only a picture extension is swapped; any other ending is part of the name.
+        for (const Renaming& r : renamings) {
+            gtk_file_chooser_set_current_name(chooser, r.typed);
+            pickFormat(r.format);
+        }
         // The user goes on with SVG, in the scratch folder.
         gtk_file_chooser_set_current_folder(chooser, dir.path.utf8_str());
         FrameDriver::pump();
@@ -606,8 +660,7 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
 
     EXPECT_EQ(filterNames, (std::vector<std::string>{"BMP picture (*.bmp)", "PNG picture (*.png)",
                                                      "SVG drawing (*.svg)"}));
-    EXPECT_EQ(namesSeen, (std::vector<std::string>{"untitled.bmp", "untitled.png", "untitled.svg",
-                                                   "untitled.bmp", "Sketch.Final.svg"}));
+    EXPECT_EQ(namesSeen, expectedNames);
     const wxString written = dir.file("Sketch.Final.svg");
     EXPECT_EQ(ui->SB->GetStatusText(0), "Saved to: " + written);
     EXPECT_EQ(fileText(written).substr(0, 5), "<?xml");
