@@ -156,7 +156,7 @@ bool PictureCache::resized(wxBitmap& canvas, const Scene& scene) {
         return false;
     const wxSize old = canvas.IsOk() ? canvas.GetLogicalSize() : wxSize();
     fit(canvas, scene);
-    return scene.size.x > old.x || scene.size.y > old.y;
+    return scene.size != old;
 }
 
 // The picture made to fit the scene: anew for another scale (all of it to be
@@ -187,10 +187,23 @@ void PictureCache::fit(wxBitmap& canvas, const Scene& scene) {
         dc.DrawBitmap(canvas, 0, 0);
     }
     canvas = fitted;
-    if (scene.size.x > old.x)
-        markDirty(wxRect(old.x, 0, scene.size.x - old.x, scene.size.y));
-    if (scene.size.y > old.y)
-        markDirty(wxRect(0, old.y, std::min(old.x, scene.size.x), scene.size.y - old.y));
+    markResizeBands(old, scene.size);
+}
+
+// A full rendering is cut at the canvas's edges, and the cut shows in the
+// pixels next to them: after a resize those kept next to the old edges (it
+// grew) or left next to the new ones (it shrank) are not what a rendering at
+// the new size gives. Each band runs from `clipSlack` inside the nearer edge
+// to the new edge, new strips included.
+void PictureCache::markResizeBands(wxSize old, wxSize now) {
+    if (now.x != old.x) {
+        const int from = std::max(std::min(old.x, now.x) - clipSlack, 0);
+        markDirty(wxRect(from, 0, now.x - from, now.y));
+    }
+    if (now.y != old.y) {
+        const int from = std::max(std::min(old.y, now.y) - clipSlack, 0);
+        markDirty(wxRect(0, from, now.x, now.y - from));
+    }
 }
 
 std::vector<wxRect> PictureCache::dirtyWithin(wxSize size) const {

@@ -51,7 +51,8 @@ public:
     // Anything may have changed (a new drawing, another display scale).
     void everythingChanged(const Scene& scene);
     // The canvas took the scene's size: the picture follows at once, kept
-    // where it was. True when it grew: the new strips are to be painted.
+    // where it was. True when the size changed: the new strips, and the bands
+    // along the edges that a resize leaves inexact, are to be painted.
     bool resized(wxBitmap& canvas, const Scene& scene);
 
     // --- What is about to change ---------------------------------------------
@@ -77,6 +78,7 @@ private:
     void changedBesidesDragged(int shape = -1);
     bool repaintFromLayers(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas);
     void fit(wxBitmap& canvas, const Scene& scene);
+    void markResizeBands(wxSize old, wxSize now);
     void render(wxBitmap& canvas, const Scene& scene);
     void repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas);
     void repaintThrough(wxMemoryDC& canvas, const Scene& scene, const std::vector<wxRect>& areas,
