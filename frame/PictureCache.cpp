@@ -19,6 +19,15 @@ constexpr int mergeCell = 32;
 constexpr double mostlyEverything = 0.75;
 // Tiles kept for a drag: at most this much of the canvas's pixels.
 constexpr double layersBudget = 0.6;
+// What painting costs, counted in shapes painted: a scratch picture costs
+// about one shape, and one more for about every `pixelsPerShape` device
+// pixels it holds (clearing it and copying from it).
+constexpr double scratchCost = 1;
+constexpr double pixelsPerShape = 8000;
+
+double pixelCost(const wxRect& r, double scale) {
+    return r.width * scale * r.height * scale / pixelsPerShape;
+}
 
 // A picture of the scene's size, with the canvas's device pixels.
 wxBitmap newPicture(const PictureCache::Scene& scene) {
@@ -219,13 +228,48 @@ std::vector<wxRect> PictureCache::dirtyWithin(wxSize size) const {
     return within;
 }
 
-// Many areas that together meet the shapes more often than there are shapes
-// (the anchors of a whole drawing): painting them all once costs less.
-bool PictureCache::costsMoreThanAll(const std::vector<wxRect>& areas, const Scene& scene) const {
-    long entries = 0;
+// The shapes whose painted bounds meet the areas (a little wider, within
+// `extent`), each once, collected into `found`.
+void PictureCache::collectMeeting(const std::vector<wxRect>& areas, const wxRect& extent) {
+    found.clear();
+    index.newCollection();
     for (const wxRect& area : areas)
-        entries += index.entriesMeeting(wxRect(area).Inflate(clipSlack));
-    return entries > 2L * scene.count + 64;
+        index.collect(wxRect(area).Inflate(clipSlack).Intersect(extent), found);
+}
+
+// What painting the areas through a scratch picture covering `extent` costs.
+double PictureCache::costThrough(const std::vector<wxRect>& areas, const wxRect& extent,
+                                 double scale) {
+    collectMeeting(areas, extent);
+    return static_cast<double>(found.size()) + scratchCost + pixelCost(extent, scale);
+}
+
+// The cheaper way to repaint the areas, decided before anything is painted:
+// one scratch picture covering them all, each shape painted once (the new
+// strips of a grown canvas), or one for each area (areas far apart, where
+// the one picture would be mostly waste).
+PictureCache::Plan PictureCache::plan(const std::vector<wxRect>& areas, const Scene& scene) {
+    const wxRect canvasRect(scene.size);
+    wxRect extent;
+    for (const wxRect& area : areas)
+        extent = extent.IsEmpty() ? area : extent.Union(area);
+    extent.Inflate(clipSlack).Intersect(canvasRect);
+    Plan together{true, costThrough(areas, extent, scene.scale)};
+    if (areas.size() < 2)
+        return together;
+    Plan apart{false, 0};
+    for (const wxRect& area : areas) {
+        apart.cost +=
+            costThrough({area}, wxRect(area).Inflate(clipSlack).Intersect(canvasRect), scene.scale);
+        if (apart.cost >= together.cost)
+            return together;
+    }
+    return apart;
+}
+
+// A full rendering paints every shape once, on a picture the canvas's size.
+double PictureCache::costOfAll(const Scene& scene) const {
+    return scene.count + pixelCost(wxRect(scene.size), scene.scale);
 }
 
 std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
@@ -233,6 +277,7 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
         return {};
     fit(canvas, scene);
     std::vector<wxRect> areas;
+    Plan repainting{true, 0};
     if (!whole) {
         areas = dirtyWithin(scene.size);
         dirty.clear();
@@ -241,8 +286,14 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
             othersChanged = false;
             return areas;
         }
+        // Many areas may together cost more than everything (the anchors of
+        // a whole drawing): that is known before painting any of them.
         const double canvasArea = static_cast<double>(scene.size.x) * scene.size.y;
-        whole = areaOf(areas) > mostlyEverything * canvasArea || costsMoreThanAll(areas, scene);
+        whole = areaOf(areas) > mostlyEverything * canvasArea;
+        if (!whole) {
+            repainting = plan(areas, scene);
+            whole = repainting.cost > costOfAll(scene);
+        }
     }
     if (whole) {
         render(canvas, scene);
@@ -254,7 +305,7 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
     if (othersChanged || !repaintFromLayers(canvas, scene, areas)) {
         // The areas' scratch pictures and the layers are not kept at once.
         layers.drop();
-        repaint(canvas, scene, areas);
+        repaint(canvas, scene, areas, repainting.together);
     }
     othersChanged = false;
     return areas;
@@ -299,7 +350,8 @@ void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
 // (cairo, without smoothing), so the shapes are painted into a scratch
 // picture a little wider than the areas, whose pixels within the areas are
 // exactly those of a full rendering, and only those are copied.
-void PictureCache::repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas) {
+void PictureCache::repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas,
+                           bool together) {
     ++counted.areaUpdates;
     wxRect extent;
     for (const wxRect& area : areas)
@@ -308,12 +360,11 @@ void PictureCache::repaint(wxBitmap& canvas, const Scene& scene, const std::vect
     // does: a full rendering is cut there too, which shows in its edge pixels.
     const wxRect canvasRect(scene.size);
     extent.Inflate(clipSlack).Intersect(canvasRect);
-    const double canvasArea = static_cast<double>(scene.size.x) * scene.size.y;
     wxMemoryDC dc(canvas);
-    if (static_cast<double>(extent.width) * extent.height <= 0.5 * canvasArea) {
+    if (together) {
         repaintThrough(dc, scene, areas, extent);
     } else {
-        // Far apart: a scratch picture for each, not one as large as the canvas.
+        // Far apart: a scratch picture for each, not one as large as them all.
         for (const wxRect& area : areas)
             repaintThrough(dc, scene, {area},
                            wxRect(area).Inflate(clipSlack).Intersect(canvasRect));
@@ -324,13 +375,10 @@ void PictureCache::repaint(wxBitmap& canvas, const Scene& scene, const std::vect
 // from it into the canvas.
 void PictureCache::repaintThrough(wxMemoryDC& canvas, const Scene& scene,
                                   const std::vector<wxRect>& areas, const wxRect& extent) {
-    found.clear();
-    index.newCollection();
+    collectMeeting(areas, extent);
     wxRegion wide, exact;
     for (const wxRect& area : areas) {
-        const wxRect widened = wxRect(area).Inflate(clipSlack).Intersect(extent);
-        index.collect(widened, found);
-        wide.Union(widened);
+        wide.Union(wxRect(area).Inflate(clipSlack).Intersect(extent));
         exact.Union(area);
     }
     std::sort(found.begin(), found.end());

@@ -80,13 +80,22 @@ private:
     void fit(wxBitmap& canvas, const Scene& scene);
     void markResizeBands(wxSize old, wxSize now);
     void render(wxBitmap& canvas, const Scene& scene);
-    void repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas);
+    // One scratch picture for all the areas (`together`) or one for each.
+    struct Plan {
+        bool together;
+        double cost; // in shapes painted
+    };
+    Plan plan(const std::vector<wxRect>& areas, const Scene& scene);
+    double costThrough(const std::vector<wxRect>& areas, const wxRect& extent, double scale);
+    double costOfAll(const Scene& scene) const;
+    void collectMeeting(const std::vector<wxRect>& areas, const wxRect& extent);
+    void repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas,
+                 bool together);
     void repaintThrough(wxMemoryDC& canvas, const Scene& scene, const std::vector<wxRect>& areas,
                         const wxRect& extent);
     // The dirty areas within the canvas, merged into cells when they are many.
     std::vector<wxRect> dirtyWithin(wxSize size) const;
     void notePixels(double pictures);
-    bool costsMoreThanAll(const std::vector<wxRect>& areas, const Scene& scene) const;
 
     ShapeIndex index;
     DragLayers layers;

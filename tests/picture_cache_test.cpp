@@ -672,6 +672,32 @@ TEST_F(CountedDrawing, ChangesBetweenMotionsAreShownAtTheNextMotion) {
     }
 }
 
+TEST_F(CountedDrawing, GrowingPaintsEachShapeInTheNewStripsOnce) {
+    // Shapes across the bottom right corner reach both new strips.
+    for (int i = 0; i < 60; ++i) {
+        auto* shape =
+            new CountedRect(Point(560 + i, 400 + i % 7), Point(700 - i % 5, 560), &paints);
+        shape->setParams(1 + i % 3, wxColour(4 * i, 90, 200), wxColour(0, 2 * i, 60));
+        ui->appendShape(shape);
+    }
+    add(20, StyleSolid);
+    const int before = paints;
+    const long renders = ui->pictureCache().counters().fullRenders;
+    ui->SetClientSize(700, 540);
+    ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(700, 540); }));
+    EXPECT_EQ(ui->pictureCache().counters().fullRenders, renders);
+    const wxRect bands[] = {wxRect(637, 0, 63, 540), wxRect(0, 477, 700, 63)};
+    int reaching = 0;
+    for (int i = 0; i <= OmbrelFrm::itemsCount; ++i) {
+        const wxRect bounds = ui->arrObj[i]->paintedBounds();
+        reaching += bounds.Intersects(wxRect(bands[0]).Inflate(clipSlack)) ||
+                    bounds.Intersects(wxRect(bands[1]).Inflate(clipSlack));
+    }
+    EXPECT_GE(reaching, 60);
+    EXPECT_EQ(paints - before, reaching);
+    expectExact("after growing");
+}
+
 TEST_F(CountedDrawing, AChangeOfDisplayScaleRendersEverythingAgain) {
     add(10, StyleSolid);
     ui->paintspace->picture() = wxBitmap(); // as if drawn for the old display
