@@ -202,15 +202,15 @@ void PictureCache::fit(wxBitmap& canvas, const Scene& scene) {
 // A full rendering is cut at the canvas's edges, and the cut shows in the
 // pixels next to them: after a resize those kept next to the old edges (it
 // grew) or left next to the new ones (it shrank) are not what a rendering at
-// the new size gives. Each band runs from `clipSlack` inside the nearer edge
+// the new size gives. Each band runs from `edgeBand` inside the nearer edge
 // to the new edge, new strips included.
 void PictureCache::markResizeBands(wxSize old, wxSize now) {
     if (now.x != old.x) {
-        const int from = std::max(std::min(old.x, now.x) - clipSlack, 0);
+        const int from = std::max(std::min(old.x, now.x) - edgeBand, 0);
         markDirty(wxRect(from, 0, now.x - from, now.y));
     }
     if (now.y != old.y) {
-        const int from = std::max(std::min(old.y, now.y) - clipSlack, 0);
+        const int from = std::max(std::min(old.y, now.y) - edgeBand, 0);
         markDirty(wxRect(0, from, now.x, now.y - from));
     }
 }

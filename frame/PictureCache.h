@@ -37,6 +37,11 @@ public:
         long layerUpdates = 0;  // area updates laid from a drag's layers
     };
 
+    // How far inside the canvas's edges a resize paints again. The pixels by
+    // an edge are inexact within `clipSlack`; the band is wider so that its
+    // scratch picture's other side, cut too, lies well away from them.
+    static constexpr int edgeBand = 16;
+
     // --- What changed, told where it happens --------------------------------
     // Shape i's painted area was `was` and is now what the shape says.
     void shapeChanged(const Scene& scene, int i, const wxRect& was);

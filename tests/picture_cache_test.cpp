@@ -672,30 +672,54 @@ TEST_F(CountedDrawing, ChangesBetweenMotionsAreShownAtTheNextMotion) {
     }
 }
 
-TEST_F(CountedDrawing, GrowingPaintsEachShapeInTheNewStripsOnce) {
+// The picture cache alone, without the window system, which may settle a
+// new size in steps: growing the canvas paints each shape that reaches the
+// new strips (or the bands inside the old edges) once, however many strips
+// it reaches, and gives exactly a full rendering at the new size.
+TEST(CanvasGrowth, EachShapeInTheNewStripsIsPaintedOnce) {
+    int paints = 0;
+    std::vector<std::unique_ptr<Object>> owned;
     // Shapes across the bottom right corner reach both new strips.
     for (int i = 0; i < 60; ++i) {
-        auto* shape =
-            new CountedRect(Point(560 + i, 400 + i % 7), Point(700 - i % 5, 560), &paints);
-        shape->setParams(1 + i % 3, wxColour(4 * i, 90, 200), wxColour(0, 2 * i, 60));
-        ui->appendShape(shape);
+        owned.push_back(std::make_unique<CountedRect>(Point(560 + i, 400 + i % 7),
+                                                      Point(700 - i % 5, 560), &paints));
+        owned.back()->setParams(1 + i % 3, wxColour(4 * i, 90, 200), wxColour(0, 2 * i, 60));
     }
-    add(20, StyleSolid);
+    for (int i = 0; i < 20; ++i)
+        owned.push_back(std::make_unique<CountedRect>(Point(10 + 25 * i, 30 + 9 * i),
+                                                      Point(80 + 25 * i, 120 + 9 * i), &paints));
+    std::vector<Object*> shapes;
+    for (auto& shape : owned)
+        shapes.push_back(shape.get());
+    PictureCache::Scene scene{shapes.data(), static_cast<int>(shapes.size()), -1, wxSize(640, 480),
+                              1.0};
+    PictureCache cache;
+    wxBitmap canvas;
+    cache.everythingChanged(scene);
+    cache.update(canvas, scene);
+
+    scene.size = wxSize(700, 540);
     const int before = paints;
-    const long renders = ui->pictureCache().counters().fullRenders;
-    ui->SetClientSize(700, 540);
-    ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(700, 540); }));
-    EXPECT_EQ(ui->pictureCache().counters().fullRenders, renders);
-    const wxRect bands[] = {wxRect(637, 0, 63, 540), wxRect(0, 477, 700, 63)};
+    ASSERT_TRUE(cache.resized(canvas, scene));
+    cache.update(canvas, scene);
+    EXPECT_EQ(cache.counters().fullRenders, 1);
+    const int band = PictureCache::edgeBand;
+    const wxRect bands[] = {wxRect(640 - band, 0, 60 + band, 540),
+                            wxRect(0, 480 - band, 700, 60 + band)};
     int reaching = 0;
-    for (int i = 0; i <= OmbrelFrm::itemsCount; ++i) {
-        const wxRect bounds = ui->arrObj[i]->paintedBounds();
+    for (Object* shape : shapes) {
+        const wxRect bounds = shape->paintedBounds();
         reaching += bounds.Intersects(wxRect(bands[0]).Inflate(clipSlack)) ||
                     bounds.Intersects(wxRect(bands[1]).Inflate(clipSlack));
     }
-    EXPECT_GE(reaching, 60);
+    EXPECT_EQ(reaching, 60);
     EXPECT_EQ(paints - before, reaching);
-    expectExact("after growing");
+    wxBitmap full(scene.size);
+    {
+        wxMemoryDC dc(full);
+        paintOnWhite(dc, shapes.data(), scene.count, -1);
+    }
+    EXPECT_TRUE(samePixels(canvas.ConvertToImage(), full.ConvertToImage()));
 }
 
 TEST_F(CountedDrawing, AChangeOfDisplayScaleRendersEverythingAgain) {
@@ -773,7 +797,8 @@ TEST(WindowSize, GrowingPaintsTheNewStripsAndShrinkingOnlyTheBandsAtTheEdges) {
     EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
     EXPECT_EQ(ui->pictureCache().counters().fullRenders, grown.fullRenders);
     // The rectangle reaches both bands, the line the right-hand one.
-    const wxRect bands[] = {wxRect(297, 0, 3, 200), wxRect(0, 197, 300, 3)};
+    const int band = PictureCache::edgeBand;
+    const wxRect bands[] = {wxRect(300 - band, 0, band, 200), wxRect(0, 200 - band, 300, band)};
     int reaching = 0;
     for (const wxRect& band : bands)
         reaching += shapesMeeting(ui.frame(), wxRect(band).Inflate(clipSlack));
