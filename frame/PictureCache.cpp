@@ -19,6 +19,15 @@ constexpr int mergeCell = 32;
 constexpr double mostlyEverything = 0.75;
 // Tiles kept for a drag: at most this much of the canvas's pixels.
 constexpr double layersBudget = 0.6;
+// What painting costs, counted in shapes painted: a scratch picture costs
+// about one shape, and one more for about every `pixelsPerShape` device
+// pixels it holds (clearing it and copying from it).
+constexpr double scratchCost = 1;
+constexpr double pixelsPerShape = 8000;
+
+double pixelCost(const wxRect& r, double scale) {
+    return r.width * scale * r.height * scale / pixelsPerShape;
+}
 
 // A picture of the scene's size, with the canvas's device pixels.
 wxBitmap newPicture(const PictureCache::Scene& scene) {
@@ -154,7 +163,7 @@ bool PictureCache::resized(wxBitmap& canvas, const Scene& scene) {
         return false;
     const wxSize old = canvas.IsOk() ? canvas.GetLogicalSize() : wxSize();
     fit(canvas, scene);
-    return scene.size.x > old.x || scene.size.y > old.y;
+    return scene.size != old;
 }
 
 // The picture made to fit the scene: anew for another scale (all of it to be
@@ -185,10 +194,23 @@ void PictureCache::fit(wxBitmap& canvas, const Scene& scene) {
         dc.DrawBitmap(canvas, 0, 0);
     }
     canvas = fitted;
-    if (scene.size.x > old.x)
-        markDirty(wxRect(old.x, 0, scene.size.x - old.x, scene.size.y));
-    if (scene.size.y > old.y)
-        markDirty(wxRect(0, old.y, std::min(old.x, scene.size.x), scene.size.y - old.y));
+    markResizeBands(old, scene.size);
+}
+
+// A full rendering is cut at the canvas's edges, and the cut shows in the
+// pixels next to them: after a resize those kept next to the old edges (it
+// grew) or left next to the new ones (it shrank) are not what a rendering at
+// the new size gives. Each band runs from `edgeBand` inside the nearer edge
+// to the new edge, new strips included.
+void PictureCache::markResizeBands(wxSize old, wxSize now) {
+    if (now.x != old.x) {
+        const int from = std::max(std::min(old.x, now.x) - edgeBand, 0);
+        markDirty(wxRect(from, 0, now.x - from, now.y));
+    }
+    if (now.y != old.y) {
+        const int from = std::max(std::min(old.y, now.y) - edgeBand, 0);
+        markDirty(wxRect(0, from, now.x, now.y - from));
+    }
 }
 
 std::vector<wxRect> PictureCache::dirtyWithin(wxSize size) const {
@@ -204,13 +226,48 @@ std::vector<wxRect> PictureCache::dirtyWithin(wxSize size) const {
     return within;
 }
 
-// Many areas that together meet the shapes more often than there are shapes
-// (the anchors of a whole drawing): painting them all once costs less.
-bool PictureCache::costsMoreThanAll(const std::vector<wxRect>& areas, const Scene& scene) const {
-    long entries = 0;
+// The shapes whose painted bounds meet the areas (a little wider, within
+// `extent`), each once, collected into `found`.
+void PictureCache::collectMeeting(const std::vector<wxRect>& areas, const wxRect& extent) {
+    found.clear();
+    index.newCollection();
     for (const wxRect& area : areas)
-        entries += index.entriesMeeting(wxRect(area).Inflate(clipSlack));
-    return entries > 2L * scene.count + 64;
+        index.collect(wxRect(area).Inflate(clipSlack).Intersect(extent), found);
+}
+
+// What painting the areas through a scratch picture covering `extent` costs.
+double PictureCache::costThrough(const std::vector<wxRect>& areas, const wxRect& extent,
+                                 double scale) {
+    collectMeeting(areas, extent);
+    return static_cast<double>(found.size()) + scratchCost + pixelCost(extent, scale);
+}
+
+// The cheaper way to repaint the areas, decided before anything is painted:
+// one scratch picture covering them all, each shape painted once (the new
+// strips of a grown canvas), or one for each area (areas far apart, where
+// the one picture would be mostly waste).
+PictureCache::Plan PictureCache::plan(const std::vector<wxRect>& areas, const Scene& scene) {
+    const wxRect canvasRect(scene.size);
+    wxRect extent;
+    for (const wxRect& area : areas)
+        extent = extent.IsEmpty() ? area : extent.Union(area);
+    extent.Inflate(clipSlack).Intersect(canvasRect);
+    Plan together{true, costThrough(areas, extent, scene.scale)};
+    if (areas.size() < 2)
+        return together;
+    Plan apart{false, 0};
+    for (const wxRect& area : areas) {
+        apart.cost +=
+            costThrough({area}, wxRect(area).Inflate(clipSlack).Intersect(canvasRect), scene.scale);
+        if (apart.cost >= together.cost)
+            return together;
+    }
+    return apart;
+}
+
+// A full rendering paints every shape once, on a picture the canvas's size.
+double PictureCache::costOfAll(const Scene& scene) const {
+    return scene.count + pixelCost(wxRect(scene.size), scene.scale);
 }
 
 std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
@@ -218,6 +275,7 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
         return {};
     fit(canvas, scene);
     std::vector<wxRect> areas;
+    Plan repainting{true, 0};
     if (!whole) {
         areas = dirtyWithin(scene.size);
         dirty.clear();
@@ -226,8 +284,14 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
             othersChanged = false;
             return areas;
         }
+        // Many areas may together cost more than everything (the anchors of
+        // a whole drawing): that is known before painting any of them.
         const double canvasArea = static_cast<double>(scene.size.x) * scene.size.y;
-        whole = areaOf(areas) > mostlyEverything * canvasArea || costsMoreThanAll(areas, scene);
+        whole = areaOf(areas) > mostlyEverything * canvasArea;
+        if (!whole) {
+            repainting = plan(areas, scene);
+            whole = repainting.cost > costOfAll(scene);
+        }
     }
     if (whole) {
         render(canvas, scene);
@@ -239,7 +303,7 @@ std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
     if (othersChanged || !repaintFromLayers(canvas, scene, areas)) {
         // The areas' scratch pictures and the layers are not kept at once.
         layers.drop();
-        repaint(canvas, scene, areas);
+        repaint(canvas, scene, areas, repainting.together);
     }
     othersChanged = false;
     return areas;
@@ -284,7 +348,8 @@ void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
 // (cairo, without smoothing), so the shapes are painted into a scratch
 // picture a little wider than the areas, whose pixels within the areas are
 // exactly those of a full rendering, and only those are copied.
-void PictureCache::repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas) {
+void PictureCache::repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas,
+                           bool together) {
     ++counted.areaUpdates;
     wxRect extent;
     for (const wxRect& area : areas)
@@ -293,12 +358,11 @@ void PictureCache::repaint(wxBitmap& canvas, const Scene& scene, const std::vect
     // does: a full rendering is cut there too, which shows in its edge pixels.
     const wxRect canvasRect(scene.size);
     extent.Inflate(clipSlack).Intersect(canvasRect);
-    const double canvasArea = static_cast<double>(scene.size.x) * scene.size.y;
     wxMemoryDC dc(canvas);
-    if (static_cast<double>(extent.width) * extent.height <= 0.5 * canvasArea) {
+    if (together) {
         repaintThrough(dc, scene, areas, extent);
     } else {
-        // Far apart: a scratch picture for each, not one as large as the canvas.
+        // Far apart: a scratch picture for each, not one as large as them all.
         for (const wxRect& area : areas)
             repaintThrough(dc, scene, {area},
                            wxRect(area).Inflate(clipSlack).Intersect(canvasRect));
@@ -309,13 +373,10 @@ void PictureCache::repaint(wxBitmap& canvas, const Scene& scene, const std::vect
 // from it into the canvas.
 void PictureCache::repaintThrough(wxMemoryDC& canvas, const Scene& scene,
                                   const std::vector<wxRect>& areas, const wxRect& extent) {
-    found.clear();
-    index.newCollection();
+    collectMeeting(areas, extent);
     wxRegion wide, exact;
     for (const wxRect& area : areas) {
-        const wxRect widened = wxRect(area).Inflate(clipSlack).Intersect(extent);
-        index.collect(widened, found);
-        wide.Union(widened);
+        wide.Union(wxRect(area).Inflate(clipSlack).Intersect(extent));
         exact.Union(area);
     }
     std::sort(found.begin(), found.end());

@@ -37,6 +37,11 @@ public:
         long layerUpdates = 0;  // area updates laid from a drag's layers
     };
 
+    // How far inside the canvas's edges a resize paints again. The pixels by
+    // an edge are inexact within `clipSlack`; the band is wider so that its
+    // scratch picture's other side, cut too, lies well away from them.
+    static constexpr int edgeBand = 16;
+
     // --- What changed, told where it happens --------------------------------
     // Shape i's painted area was `was` and is now what the shape says.
     void shapeChanged(const Scene& scene, int i, const wxRect& was);
@@ -51,7 +56,8 @@ public:
     // Anything may have changed (a new drawing, another display scale).
     void everythingChanged(const Scene& scene);
     // The canvas took the scene's size: the picture follows at once, kept
-    // where it was. True when it grew: the new strips are to be painted.
+    // where it was. True when the size changed: the new strips, and the bands
+    // along the edges that a resize leaves inexact, are to be painted.
     bool resized(wxBitmap& canvas, const Scene& scene);
 
     // --- What is about to change ---------------------------------------------
@@ -79,14 +85,24 @@ private:
     void changedBesidesDragged(int shape = -1);
     bool repaintFromLayers(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas);
     void fit(wxBitmap& canvas, const Scene& scene);
+    void markResizeBands(wxSize old, wxSize now);
     void render(wxBitmap& canvas, const Scene& scene);
-    void repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas);
+    // One scratch picture for all the areas (`together`) or one for each.
+    struct Plan {
+        bool together;
+        double cost; // in shapes painted
+    };
+    Plan plan(const std::vector<wxRect>& areas, const Scene& scene);
+    double costThrough(const std::vector<wxRect>& areas, const wxRect& extent, double scale);
+    double costOfAll(const Scene& scene) const;
+    void collectMeeting(const std::vector<wxRect>& areas, const wxRect& extent);
+    void repaint(wxBitmap& canvas, const Scene& scene, const std::vector<wxRect>& areas,
+                 bool together);
     void repaintThrough(wxMemoryDC& canvas, const Scene& scene, const std::vector<wxRect>& areas,
                         const wxRect& extent);
     // The dirty areas within the canvas, merged into cells when they are many.
     std::vector<wxRect> dirtyWithin(wxSize size) const;
     void notePixels(double pictures);
-    bool costsMoreThanAll(const std::vector<wxRect>& areas, const Scene& scene) const;
 
     ShapeIndex index;
     DragLayers layers;

@@ -114,12 +114,3 @@ void ShapeIndex::collect(const wxRect& area, std::vector<int>& out) {
                 out.push_back(i);
             }
 }
-
-long ShapeIndex::entriesMeeting(const wxRect& area) const {
-    const Span s = cellsOf(area);
-    long total = 0;
-    for (int row = s.r0; row <= s.r1; ++row)
-        for (int c = s.c0; c <= s.c1; ++c)
-            total += static_cast<long>(at(c, row).size());
-    return total;
-}

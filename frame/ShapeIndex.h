@@ -31,8 +31,6 @@ public:
     void collect(const wxRect& area, std::vector<int>& found);
     // Starts a new collection: every shape counts as not found yet.
     void newCollection();
-    // How many entries the cells meeting `area` hold: what asking costs.
-    long entriesMeeting(const wxRect& area) const;
 
 private:
     struct Span {

@@ -156,8 +156,8 @@ void OmbrelFrm::changeShape(int n, const std::function<void(Object&)>& change) {
     paint(true);
 }
 
-// The canvas follows the window's size at once: growing paints only the new
-// strips, shrinking paints nothing.
+// The canvas follows the window's size at once: it paints only the new
+// strips and the bands along the edges that moved.
 void OmbrelFrm::canvasResized(wxSizeEvent& event) {
     event.Skip();
     if (pictures.resized(paintspace->picture(), scene()))

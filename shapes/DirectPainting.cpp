@@ -114,6 +114,8 @@ void DirectPainting::rectangle(const wxRect& box) {
         w -= 1;
         h -= 1;
     }
+    if (fillOutlinedBox(box.x, box.y, w, h))
+        return;
     if (hasBrush) {
         useBrush();
         cairo_rectangle(cr, box.x, box.y, w, h);
@@ -126,6 +128,34 @@ void DirectPainting::rectangle(const wxRect& box) {
         cairo_stroke(cr);
         shift(-1);
     }
+}
+
+// A solid pen of the brush's own colour paints, with the fill, every pixel
+// within the outline's outer edge. When that edge lies on device pixels and
+// the round corners are small enough to reach the corner pixels' centres
+// (up to three device pixels of pen), one fill of it gives the same pixels
+// at a fraction of the cost of stroking: the anchors are such boxes.
+bool DirectPainting::fillOutlinedBox(double x, double y, double w, double h) {
+    const bool oneColour = pen.red == brush.red && pen.green == brush.green &&
+                           pen.blue == brush.blue && pen.alpha == brush.alpha;
+    if (!hasBrush || !hasPen() || dashCount != 0 || !oneColour)
+        return false;
+    const double half = penWidth / 2.0;
+    const double left = x + offset - half, top = y + offset - half;
+    const double width = w + penWidth, height = h + penWidth;
+    double x0 = left, y0 = top, x1 = left + width, y1 = top + height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    double penX = penWidth, penY = 0;
+    cairo_user_to_device_distance(cr, &penX, &penY);
+    auto onPixel = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+    if (!onPixel(x0) || !onPixel(y0) || !onPixel(x1) || !onPixel(y1) || penY != 0 ||
+        std::fabs(penX) > 3.0)
+        return false;
+    useBrush();
+    cairo_rectangle(cr, left, top, width, height);
+    cairo_fill(cr);
+    return true;
 }
 
 void DirectPainting::roundedRectangle(const wxRect& box, double radius) {

@@ -66,6 +66,9 @@ private:
     void useBrush();
     // Fills and then outlines the path built in the scratch path context.
     void fillAndStrokeBuiltPath();
+    // A box outlined in its fill's colour, painted as one fill when that
+    // gives the same pixels; false when it does not.
+    bool fillOutlinedBox(double x, double y, double w, double h);
 
     cairo_t* cr = nullptr;
     Rgba pen{}, brush{};

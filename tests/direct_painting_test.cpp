@@ -249,6 +249,33 @@ TEST_P(DirectPaintingScale, MovedAndClippedPartsMatchTheToolkitsDrawing) {
             expectSamePixels(Frame{GetParam(), wxRect(57, 41, 120, 90)}, seed, 250, select, false);
 }
 
+// A rectangle outlined in its own fill's colour (as the anchors are) is
+// painted as one fill where that gives the same pixels: every pen width and
+// pen style, every size, whole and moved and clipped.
+TEST_P(DirectPaintingScale, BoxesOutlinedInTheirFillsColourMatchTheToolkitsDrawing) {
+    const wxColour colour(30, 140, 60);
+    const int penStyles[] = {StyleSolid, StyleDotDash};
+    for (const wxRect& part : {wxRect(), wxRect(57, 41, 120, 90)})
+        for (int width = 1; width <= 6; ++width)
+            for (int style : penStyles)
+                for (int side = 0; side <= 5; ++side) {
+                    Rect box(Point(60 + 3 * width, 50 + 5 * side));
+                    box.setPoint(Point(60 + 3 * width + side, 50 + 6 * side + width % 3));
+                    box.setParams(width, colour, colour);
+                    box.setFill(style);
+                    const Frame frame{GetParam(), part};
+                    for (int select : {-1, 1}) {
+                        const wxImage expected =
+                            picture(frame, [&](wxMemoryDC& dc) { toolkitPaint(dc, box, select); });
+                        const wxImage painted =
+                            picture(frame, [&](wxMemoryDC& dc) { box.paint(dc, select); });
+                        EXPECT_EQ(firstDifference(painted, expected), "")
+                            << "width " << width << " pen " << style << " side " << side
+                            << " select " << select << " part " << part.width;
+                    }
+                }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, DirectPaintingScale, testing::Values(1.0, 2.0),
                          [](const testing::TestParamInfo<double>& info) {
                              return "scale" + std::to_string(static_cast<int>(info.param));

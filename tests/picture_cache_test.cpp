@@ -3,6 +3,7 @@
 // hovering does not paint the shapes that do not move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -16,6 +17,7 @@
 #include "frame/DragLayers.h"
 #include "frame/DrawingArea.h"
 #include "frame/PictureCache.h"
+#include "shapes/ShapeFactory.h"
 #include "tests/support/Commands.h"
 #include "tests/support/ExpectedPixels.h"
 #include "tests/support/FrameDriver.h"
@@ -245,9 +247,41 @@ private:
               [&] { wxTEST_DIALOG(ui.command(id), ChooseColour(colour)); });
     }
 
-    void resize() {
-        const wxSize size(pick(200, 900), pick(150, 650));
-        // Growing paints the new strips, shrinking keeps what is left.
+    void resize() { resizeTo(wxSize(pick(200, 900), pick(150, 650))); }
+
+    // Any odd amount from -61 to 61.
+    int oddStep() { return 2 * pick(-31, 30) + 1; }
+
+    // A shape drawn across the right or bottom edge at a slant or in a curve,
+    // with a wide or dashed pen, then the window grown or shrunk by odd
+    // amounts: where cairo cuts the shape at the canvas's edges moves.
+    void resizeAcrossAnEdge() {
+        const int tools[] = {ID_TOOL_LINE_1040, ID_TOOL_CIRCLE_1044, ID_TOOL_ROUNDRECTANGLE_1042,
+                             ID_MNU_ELLIPSA_1072};
+        const int widths[] = {1, 2, 3, 4, 5, 9, 14, 21};
+        const int dashes[] = {ID_MNU_SOLID_1013, ID_MNU_SHORTDASH_1063, ID_MNU_DASH_1064,
+                              ID_MNU_LONGDASH_1065, ID_MNU_DOTDASH_1066};
+        check("tool across an edge", false, [&] { ui.command(tools[pick(0, 3)]); });
+        const wxSize c = client();
+        const bool right = chance(50);
+        const wxPoint from = right ? wxPoint(c.x - pick(5, 120), pick(0, c.y - 1))
+                                   : wxPoint(pick(0, c.x - 1), c.y - pick(5, 120));
+        const wxPoint to = right ? wxPoint(c.x + pick(10, 200), from.y + pick(-150, 150))
+                                 : wxPoint(from.x + pick(-150, 150), c.y + pick(10, 200));
+        motion(from, Button::Left);
+        motion(to, Button::Left);
+        motion(to, Button::None);
+        const bool selected = frame().selectedShape() != nullptr;
+        check("pen width", selected, [&] { ui.setSpin(ID_PENWIDTH_1050, widths[pick(0, 7)]); });
+        check("pen style", selected, [&] { ui.command(dashes[pick(0, 4)]); });
+        const wxSize now = client();
+        resizeTo(wxSize(std::clamp(now.x + oddStep(), 200, 900),
+                        std::clamp(now.y + oddStep(), 150, 650)));
+    }
+
+    void resizeTo(wxSize size) {
+        // Growing paints the new strips, shrinking keeps what is left; both
+        // paint again the bands along the edges that moved.
         check("resize", true, [&] {
             frame().SetClientSize(size);
             FrameDriver::pump();
@@ -274,12 +308,14 @@ private:
             forward();
         else if (roll <= 86)
             restyle();
-        else if (roll <= 91)
+        else if (roll <= 90)
             respin();
-        else if (roll <= 94)
+        else if (roll <= 92)
             recolour();
-        else if (roll <= 96)
+        else if (roll <= 94)
             resize();
+        else if (roll <= 96)
+            resizeAcrossAnEdge();
         else if (roll <= 98)
             drawLongStroke();
         else if (roll <= 99 && readScreen && startScale == 2)
@@ -636,6 +672,56 @@ TEST_F(CountedDrawing, ChangesBetweenMotionsAreShownAtTheNextMotion) {
     }
 }
 
+// The picture cache alone, without the window system, which may settle a
+// new size in steps: growing the canvas paints each shape that reaches the
+// new strips (or the bands inside the old edges) once, however many strips
+// it reaches, and gives exactly a full rendering at the new size.
+TEST(CanvasGrowth, EachShapeInTheNewStripsIsPaintedOnce) {
+    int paints = 0;
+    std::vector<std::unique_ptr<Object>> owned;
+    // Shapes across the bottom right corner reach both new strips.
+    for (int i = 0; i < 60; ++i) {
+        owned.push_back(std::make_unique<CountedRect>(Point(560 + i, 400 + i % 7),
+                                                      Point(700 - i % 5, 560), &paints));
+        owned.back()->setParams(1 + i % 3, wxColour(4 * i, 90, 200), wxColour(0, 2 * i, 60));
+    }
+    for (int i = 0; i < 20; ++i)
+        owned.push_back(std::make_unique<CountedRect>(Point(10 + 25 * i, 30 + 9 * i),
+                                                      Point(80 + 25 * i, 120 + 9 * i), &paints));
+    std::vector<Object*> shapes;
+    for (auto& shape : owned)
+        shapes.push_back(shape.get());
+    PictureCache::Scene scene{shapes.data(), static_cast<int>(shapes.size()), -1, wxSize(640, 480),
+                              1.0};
+    PictureCache cache;
+    wxBitmap canvas;
+    cache.everythingChanged(scene);
+    cache.update(canvas, scene);
+
+    scene.size = wxSize(700, 540);
+    const int before = paints;
+    ASSERT_TRUE(cache.resized(canvas, scene));
+    cache.update(canvas, scene);
+    EXPECT_EQ(cache.counters().fullRenders, 1);
+    const int band = PictureCache::edgeBand;
+    const wxRect bands[] = {wxRect(640 - band, 0, 60 + band, 540),
+                            wxRect(0, 480 - band, 700, 60 + band)};
+    int reaching = 0;
+    for (Object* shape : shapes) {
+        const wxRect bounds = shape->paintedBounds();
+        reaching += bounds.Intersects(wxRect(bands[0]).Inflate(clipSlack)) ||
+                    bounds.Intersects(wxRect(bands[1]).Inflate(clipSlack));
+    }
+    EXPECT_EQ(reaching, 60);
+    EXPECT_EQ(paints - before, reaching);
+    wxBitmap full(scene.size);
+    {
+        wxMemoryDC dc(full);
+        paintOnWhite(dc, shapes.data(), scene.count, -1);
+    }
+    EXPECT_TRUE(samePixels(canvas.ConvertToImage(), full.ConvertToImage()));
+}
+
 TEST_F(CountedDrawing, AChangeOfDisplayScaleRendersEverythingAgain) {
     add(10, StyleSolid);
     ui->paintspace->picture() = wxBitmap(); // as if drawn for the old display
@@ -680,9 +766,10 @@ TEST(DisplayScale, AChangeWhileRunningDrawsTheCanvasAtTheNewScaleAtOnce) {
     }
 }
 
-// Growing the window paints just the new strips, and what reaches into them
-// shows at once; shrinking paints nothing. The screen shows the drawing.
-TEST(WindowSize, GrowingPaintsTheNewStripsAndShrinkingPaintsNothing) {
+// Growing the window paints just the new strips (and the bands inside the
+// old edges), and what reaches into them shows at once; shrinking paints
+// only the bands inside the new edges. The screen shows the drawing.
+TEST(WindowSize, GrowingPaintsTheNewStripsAndShrinkingOnlyTheBandsAtTheEdges) {
     if (rerunOnOwnDisplay())
         return;
     FrameDriver ui;
@@ -709,6 +796,89 @@ TEST(WindowSize, GrowingPaintsTheNewStripsAndShrinkingPaintsNothing) {
     ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(300, 200); }));
     EXPECT_TRUE(samePixels(ui.shown(), ui.freshRender()));
     EXPECT_EQ(ui->pictureCache().counters().fullRenders, grown.fullRenders);
-    EXPECT_EQ(ui->pictureCache().counters().shapesPainted, grown.shapesPainted);
+    // The rectangle reaches both bands, the line the right-hand one.
+    const int band = PictureCache::edgeBand;
+    const wxRect bands[] = {wxRect(300 - band, 0, band, 200), wxRect(0, 200 - band, 300, band)};
+    int reaching = 0;
+    for (const wxRect& band : bands)
+        reaching += shapesMeeting(ui.frame(), wxRect(band).Inflate(clipSlack));
+    EXPECT_EQ(reaching, 3);
+    EXPECT_LE(ui->pictureCache().counters().shapesPainted - grown.shapesPainted, reaching);
     EXPECT_LE(ui->pictureCache().mostPicturesKept(), 2);
 }
+
+namespace {
+
+// Shapes that cross the canvas's right and bottom edges at every size the
+// window takes below, at slants and in curves: diagonal lines, wide dashed
+// lines, ellipses, circles and rounded rectangles, with every pen width.
+// Cairo's cut at a picture's edge shows in the pixels next to it.
+void drawAcrossTheEdges(FrameDriver& ui) {
+    std::mt19937 rng(27);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const ShapeKind kinds[] = {ShapeKind::Line, ShapeKind::Ellipse, ShapeKind::Circle,
+                               ShapeKind::RoundRectangle};
+    const int penStyles[] = {StyleSolid, StyleShortDash, StyleDash, StyleLongDash, StyleDotDash};
+    const int widths[] = {1, 2, 3, 4, 5, 8, 13, 21};
+    for (int i = 0; i < 240; ++i) {
+        const ShapeKind kind = kinds[i % 4];
+        const bool acrossRight = i % 8 < 4;
+        // Across the right edges (x 790 to 1010) or the bottom ones (y 600 to 740).
+        const Point from = acrossRight ? Point(pick(690, 1000), pick(20, 700))
+                                       : Point(pick(20, 960), pick(520, 730));
+        const Point to = acrossRight ? Point(from.x + pick(20, 260), from.y + pick(-150, 150))
+                                     : Point(from.x + pick(-150, 150), from.y + pick(20, 200));
+        std::unique_ptr<Object> shape = makeShape(kind, from, pick(0, 40));
+        shape->setPoint(to);
+        shape->setParams(widths[i % 8], wxColour(pick(0, 255), pick(0, 200), pick(0, 255)),
+                         wxColour(pick(0, 120), pick(0, 120), pick(0, 120)));
+        shape->setFill(penStyles[(i / 8) % 5]);
+        shape->setBgFill(i % 3 == 0 ? StyleTransparent : StyleSolid);
+        ui->appendShape(shape.release());
+    }
+    // Small shapes far from the edges, so that painting the edges again costs
+    // less than painting everything.
+    for (int i = 0; i < 2000; ++i) {
+        const Point from(pick(0, 560), pick(0, 440));
+        std::unique_ptr<Object> shape = makeShape(kinds[i % 4], from, 4);
+        shape->setPoint(Point(from.x + pick(-30, 30), from.y + pick(-30, 30)));
+        ui->appendShape(shape.release());
+    }
+    ui->drawingChanged();
+    ui->paint(true);
+}
+
+} // namespace
+
+class EdgesOnResize : public testing::TestWithParam<int> {};
+
+// However the window is grown or shrunk, the canvas and the screen show
+// exactly what a fresh rendering at the new size shows (what File > Save writes).
+TEST_P(EdgesOnResize, GrowingAndShrinkingByOddAmountsKeepsTheCanvasExact) {
+    if (rerunOnOwnDisplay(GetParam()))
+        return;
+    FrameDriver ui;
+    ui->SetClientSize(860, 650);
+    ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(860, 650); }));
+    drawAcrossTheEdges(ui);
+    const wxSize sizes[] = {{837, 623}, {941, 677}, {876, 640}, {1003, 731}, {799, 611},
+                            {911, 733}, {829, 697}, {983, 607}, {801, 689}};
+    for (const wxSize size : sizes) {
+        SCOPED_TRACE("client " + std::to_string(size.x) + "x" + std::to_string(size.y));
+        const long renders = ui->pictureCache().counters().fullRenders;
+        ui->SetClientSize(size);
+        ASSERT_TRUE(waitForClientSize(ui, [&](wxSize now) { return now == size; }));
+        const wxImage full = ui.freshRender();
+        EXPECT_TRUE(samePixels(ui.shown(), full))
+            << "the canvas " << whereDifferent(ui.shown(), full);
+        EXPECT_TRUE(waitUntil([&] { return samePixels(canvasOnScreen(ui), ui.freshRender()); }))
+            << "the screen " << whereDifferent(canvasOnScreen(ui), ui.freshRender());
+        EXPECT_EQ(ui->pictureCache().counters().fullRenders, renders)
+            << "a resize paints only where it must";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, EdgesOnResize, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "scale" + std::to_string(info.param);
+                         });

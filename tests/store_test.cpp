@@ -356,10 +356,12 @@ TEST(Rendering, PictureStaysOnScreenAfterBeingCoveredAndResized) {
                samePixels(screen, picture.GetSubImage(wxRect(shrunk)));
     })) << "the picture did not survive shrinking the window";
 
-    // Resizing paints no shape here: growing paints only the new strips,
-    // which no shape reaches, and shrinking paints nothing.
+    // Resizing paints only along the edges: growing paints the new strips
+    // and the bands inside the old edges, which no shape reaches; shrinking
+    // paints the bands inside the new edges, which only the line crosses.
     EXPECT_EQ(ui->pictureCache().counters().fullRenders, before.fullRenders);
-    EXPECT_EQ(ui->pictureCache().counters().shapesPainted, before.shapesPainted);
+    EXPECT_GE(ui->pictureCache().counters().shapesPainted, before.shapesPainted + 1);
+    EXPECT_LE(ui->pictureCache().counters().shapesPainted, before.shapesPainted + 2);
 }
 
 // The window shrunk as far as the toolkit lets it. A client area without
