@@ -138,7 +138,7 @@ void DirectPainting::rectangle(const wxRect& box) {
 bool DirectPainting::fillOutlinedBox(double x, double y, double w, double h) {
     const bool oneColour = pen.red == brush.red && pen.green == brush.green &&
                            pen.blue == brush.blue && pen.alpha == brush.alpha;
-    if (!hasBrush || !hasPen() || dashCount != 0 || !oneColour)
+    if (!hasBrush || !hasPen() || dashes.count != 0 || !oneColour)
         return false;
     const double half = penWidth / 2.0;
     const double left = x + offset - half, top = y + offset - half;
