@@ -20,7 +20,7 @@ namespace {
 const wxSize canvasSize(640, 480);
 
 // One shape as the program can hold it.
-struct Spec {
+struct ShapeRecipe {
     ShapeKind kind;
     Point from;
     Point to;
@@ -36,7 +36,7 @@ struct Spec {
     Point movedTo = Point();
 };
 
-Object* make(const Spec& s) {
+Object* make(const ShapeRecipe& s) {
     Object* shape = makeShape(s.kind, s.from, s.radius).release();
     shape->setParams(s.width, s.inside, s.outline);
     shape->style = s.pen;
@@ -66,9 +66,9 @@ std::vector<Point> wave(Point from, int count) {
     return points;
 }
 
-Spec at(ShapeKind kind, int n) {
+ShapeRecipe at(ShapeKind kind, int n) {
     const Point from(10 + (n % 10) * 62, 10 + (n / 10 % 6) * 75);
-    Spec s{kind, from, Point(from.x + 50, from.y + 40)};
+    ShapeRecipe s{kind, from, Point(from.x + 50, from.y + 40)};
     if (kind == ShapeKind::Polyline)
         s.more = {Point(from.x + 20, from.y + 5), Point(from.x + 5, from.y + 30)};
     return s;
@@ -76,7 +76,7 @@ Spec at(ShapeKind kind, int n) {
 
 struct Case {
     std::string name;
-    std::vector<Spec> shapes;
+    std::vector<ShapeRecipe> shapes;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -89,7 +89,7 @@ std::vector<Case> cases() {
     Case pens{"every_pen_style_on_every_kind", {}};
     for (ShapeKind kind : kinds)
         for (int pen : penCodes) {
-            Spec s = at(kind, static_cast<int>(pens.shapes.size()));
+            ShapeRecipe s = at(kind, static_cast<int>(pens.shapes.size()));
             s.pen = pen;
             s.width = 1 + static_cast<int>(pens.shapes.size()) % 4;
             pens.shapes.push_back(s);
@@ -98,7 +98,7 @@ std::vector<Case> cases() {
     Case fills{"every_fill_style_on_every_kind", {}};
     for (ShapeKind kind : kinds)
         for (int fill : fillCodes) {
-            Spec s = at(kind, static_cast<int>(fills.shapes.size()));
+            ShapeRecipe s = at(kind, static_cast<int>(fills.shapes.size()));
             s.fill = fill;
             s.inside = wxColour(40, 160, 90);
             fills.shapes.push_back(s);
@@ -107,21 +107,21 @@ std::vector<Case> cases() {
     Case widths{"widths", {}};
     for (ShapeKind kind : kinds)
         for (int width : {1, 2, 3, 50, 99, 100}) {
-            Spec s = at(kind, static_cast<int>(widths.shapes.size()));
+            ShapeRecipe s = at(kind, static_cast<int>(widths.shapes.size()));
             s.width = width;
             widths.shapes.push_back(s);
         }
     all.push_back(widths);
     Case radii{"radii", {}};
     for (int radius : {0, 1, 50, 100}) {
-        Spec s = at(ShapeKind::RoundRectangle, static_cast<int>(radii.shapes.size()));
+        ShapeRecipe s = at(ShapeKind::RoundRectangle, static_cast<int>(radii.shapes.size()));
         s.to = Point(s.from.x + 300, s.from.y + 200);
         s.radius = radius;
         s.fill = wxTRANSPARENT;
         radii.shapes.push_back(s);
     }
     // The "Round" box changes the selected shape's radius whatever its kind.
-    Spec roundLine = at(ShapeKind::Line, 30);
+    ShapeRecipe roundLine = at(ShapeKind::Line, 30);
     roundLine.radius = 77;
     radii.shapes.push_back(roundLine);
     all.push_back(radii);
@@ -134,7 +134,7 @@ std::vector<Case> cases() {
                              wxColour(10, 20, 30, 128)};
     for (const wxColour& outline : some)
         for (const wxColour& inside : some) {
-            Spec s = at(ShapeKind::Ellipse, static_cast<int>(colours.shapes.size()));
+            ShapeRecipe s = at(ShapeKind::Ellipse, static_cast<int>(colours.shapes.size()));
             s.outline = outline;
             s.inside = inside;
             s.width = 3;
@@ -142,24 +142,24 @@ std::vector<Case> cases() {
         }
     all.push_back(colours);
     for (int count : {1, 2, 1000, 10000}) {
-        Spec line{ShapeKind::Polyline, Point(30, 40), Point(35, 41)};
+        ShapeRecipe line{ShapeKind::Polyline, Point(30, 40), Point(35, 41)};
         line.more = wave(Point(10, 20), count - 1);
         line.width = 2;
         all.push_back({"polyline_of_" + std::to_string(count) + "_points", {line}});
     }
-    Spec dot{ShapeKind::Polyline, Point(200, 150), Point()};
+    ShapeRecipe dot{ShapeKind::Polyline, Point(200, 150), Point()};
     dot.noPoints = true;
     dot.width = 5;
     all.push_back({"polyline_with_no_points", {dot}});
     Case moved{"moved_to_negative_coordinates", {}};
     for (ShapeKind kind : kinds) {
-        Spec s = at(kind, static_cast<int>(moved.shapes.size()));
+        ShapeRecipe s = at(kind, static_cast<int>(moved.shapes.size()));
         s.moved = true;
         s.movedTo = Point(-20 - 7 * static_cast<int>(moved.shapes.size()), -15);
         s.width = 4;
         moved.shapes.push_back(s);
     }
-    Spec unpainted{ShapeKind::Polyline, Point(300, 300), Point()};
+    ShapeRecipe unpainted{ShapeKind::Polyline, Point(300, 300), Point()};
     unpainted.noPoints = true;
     unpainted.moved = true;
     unpainted.movedTo = Point(-100, -200);
@@ -170,7 +170,7 @@ std::vector<Case> cases() {
 
 // A random drawing: any kind, style, width, radius, colour, and points
 // anywhere around the canvas, some far outside it.
-std::vector<Spec> randomDrawing(unsigned seed) {
+std::vector<ShapeRecipe> randomDrawing(unsigned seed) {
     std::mt19937 random(seed);
     auto pick = [&](int lowest, int highest) {
         return std::uniform_int_distribution<int>(lowest, highest)(random);
@@ -183,8 +183,8 @@ std::vector<Spec> randomDrawing(unsigned seed) {
             return Point(pick(-450000, 450000), pick(-450000, 450000));
         return near();
     };
-    std::vector<Spec> shapes(pick(0, 40), Spec{ShapeKind::Line, Point(), Point()});
-    for (Spec& s : shapes) {
+    std::vector<ShapeRecipe> shapes(pick(0, 40), ShapeRecipe{ShapeKind::Line, Point(), Point()});
+    for (ShapeRecipe& s : shapes) {
         s.kind = kinds[pick(0, 5)];
         s.from = anywhere();
         s.to = anywhere();
@@ -261,10 +261,10 @@ void putInto(FrameDriver& ui, Drawing& drawing) {
     ui->paint(true);
 }
 
-void roundTrip(const std::vector<Spec>& specs) {
+void roundTrip(const std::vector<ShapeRecipe>& specs) {
     FrameDriver ui(canvasSize);
     ASSERT_EQ(ui->GetClientSize(), canvasSize);
-    for (const Spec& s : specs)
+    for (const ShapeRecipe& s : specs)
         ui->appendShape(make(s));
     ui->drawingChanged();
     ScratchDir dir;
@@ -342,7 +342,7 @@ std::vector<Case> corpusDrawings() {
     Case kindsCase{"every_kind", {}};
     int n = 0;
     for (ShapeKind kind : kinds) {
-        Spec s{kind, Point(4 + 9 * n, 6 + 5 * n), Point(30 + 5 * n, 40 - 3 * n)};
+        ShapeRecipe s{kind, Point(4 + 9 * n, 6 + 5 * n), Point(30 + 5 * n, 40 - 3 * n)};
         s.pen = penCodes[n];
         s.fill = fillCodes[n];
         s.width = 1 + n;
@@ -353,18 +353,18 @@ std::vector<Case> corpusDrawings() {
         ++n;
     }
     drawings.push_back(kindsCase);
-    Spec stroke{ShapeKind::Polyline, Point(2, 2), Point(3, 5)};
+    ShapeRecipe stroke{ShapeKind::Polyline, Point(2, 2), Point(3, 5)};
     stroke.more = wave(Point(0, 0), 30);
     for (Point& p : stroke.more)
         p = Point(p.x % 64, p.y % 48);
     stroke.pen = wxDOT_DASH;
     stroke.width = 3;
-    Spec dot{ShapeKind::Polyline, Point(40, 30), Point()};
+    ShapeRecipe dot{ShapeKind::Polyline, Point(40, 30), Point()};
     dot.noPoints = true;
     drawings.push_back({"strokes", {stroke, dot}});
     Case styles{"styles_and_colours", {}};
     for (int i = 0; i < 9; ++i) {
-        Spec s{kinds[i % 6], Point(3 * i, 4 * i), Point(60 - 2 * i, 45 - i)};
+        ShapeRecipe s{kinds[i % 6], Point(3 * i, 4 * i), Point(60 - 2 * i, 45 - i)};
         s.pen = penCodes[8 - i];
         s.fill = fillCodes[i % 6];
         s.outline = wxColour(20 * i, 255 - 20 * i, 7 * i, i % 2 ? 255 : 100);
@@ -373,11 +373,11 @@ std::vector<Case> corpusDrawings() {
         styles.shapes.push_back(s);
     }
     drawings.push_back(styles);
-    Spec wide{ShapeKind::RoundRectangle, Point(-30, -20), Point(90, 70)};
+    ShapeRecipe wide{ShapeKind::RoundRectangle, Point(-30, -20), Point(90, 70)};
     wide.width = 100;
     wide.radius = 100;
     wide.fill = wxCROSS_HATCH;
-    Spec far{ShapeKind::Line, Point(-999990, 999990), Point(999990, -999990)};
+    ShapeRecipe far{ShapeKind::Line, Point(-999990, 999990), Point(999990, -999990)};
     far.moved = true;
     far.movedTo = Point(-5, -7);
     drawings.push_back({"extremes", {wide, far}});
@@ -392,7 +392,7 @@ TEST(FuzzCorpus, TheCommittedFilesAreWhatTheProgramSavesNow) {
     ScratchDir dir;
     for (const Case& drawing : corpusDrawings()) {
         ui.command(ID_MNU_NEW_1006);
-        for (const Spec& s : drawing.shapes)
+        for (const ShapeRecipe& s : drawing.shapes)
             ui->appendShape(make(s));
         ui->drawingChanged();
         for (const char* extension : {".png", ".svg"}) {
