@@ -9,8 +9,8 @@
 #include <wx/statusbr.h>
 
 #include "frame/Saving.h"
-#include "shapes/DrawingFile.h"
 #include "platform/Translation.h"
+#include "shapes/DrawingFile.h"
 #include "shapes/Svg.h"
 
 std::string OmbrelFrm::drawingAsSvg(wxSize size) const {

@@ -20,8 +20,8 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "shapes/PngDrawing.h"
 #include "platform/Translation.h"
+#include "shapes/PngDrawing.h"
 
 namespace {
 
