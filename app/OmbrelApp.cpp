@@ -7,6 +7,7 @@
 
 #include "frame/OmbrelFrm.h"
 #include "platform/Language.h"
+#include "platform/Translation.h"
 
 // In a release build (NDEBUG) this also switches the toolkit's assertion
 // checks off, so a user never sees an assertion dialog.
@@ -14,11 +15,15 @@ wxIMPLEMENT_APP(OmbrelFrmApp);
 
 namespace {
 
-const char* const usage = "Usage: ombrel [FILE]\n"
-                          "Draw shapes; with FILE, open the drawing in that PNG or SVG picture,\n"
-                          "saved by Ombrel, at start.\n"
-                          "\n"
-                          "  -h, --help  show this help and exit\n";
+// The help, in the user's language; the option names stay as they are typed.
+wxString usage() {
+    // TRANSLATORS: FILE is the word the next line explains.
+    return _("Usage: ombrel [FILE]") + "\n" +
+           // TRANSLATORS: keep the line break where the line would be too long.
+           _("Draw shapes; with FILE, open the drawing in that PNG or SVG picture,\n"
+             "saved by Ombrel, at start.") +
+           "\n\n  -h, --help  " + _("show this help and exit") + "\n";
+}
 
 // What the command line asks for: a window, with or without a file to
 // open in it, or only help, or it is wrong.
@@ -42,7 +47,8 @@ CommandLine readCommandLine(const std::vector<wxString>& args) {
             optionsEnded = true;
         } else if (!optionsEnded && arg.length() > 1 && arg[0] == '-') {
             line.ask = CommandLine::Ask::Mistake;
-            line.mistake = "unknown option '" + arg + "'";
+            // TRANSLATORS: %s is the option as it was typed, such as "--verbose".
+            line.mistake = wxString::Format(_("unknown option '%s'"), arg);
             return line;
         } else {
             files.push_back(arg);
@@ -50,7 +56,7 @@ CommandLine readCommandLine(const std::vector<wxString>& args) {
     }
     if (files.size() > 1) {
         line.ask = CommandLine::Ask::Mistake;
-        line.mistake = "only one file can be opened at a time";
+        line.mistake = _("only one file can be opened at a time");
     } else if (files.size() == 1) {
         line.openFile = true;
         line.file = files[0];
@@ -84,12 +90,13 @@ bool OmbrelFrmApp::OnInit() {
         args.push_back(argv[i]);
     const CommandLine line = readCommandLine(args);
     if (line.ask == CommandLine::Ask::Help) {
-        std::fputs(usage, stdout);
+        std::fputs(usage().utf8_str().data(), stdout);
         earlyExit = 0;
         return true;
     }
     if (line.ask == CommandLine::Ask::Mistake) {
-        std::fprintf(stderr, "ombrel: %s\n%s", line.mistake.utf8_str().data(), usage);
+        std::fprintf(stderr, "ombrel: %s\n%s", line.mistake.utf8_str().data(),
+                     usage().utf8_str().data());
         earlyExit = 2;
         return true;
     }

@@ -6,13 +6,14 @@
 #include <wx/statusbr.h>
 
 #include "platform/DesktopClipboard.h"
+#include "platform/Translation.h"
 
 void OmbrelFrm::CopyPictureClick(wxCommandEvent&) {
     if (!copyPicture(GetClientSize())) {
-        SB->SetStatusText("Could not copy the picture to the clipboard", 0);
+        SB->SetStatusText(_("Could not copy the picture to the clipboard"), 0);
         return;
     }
-    SB->SetStatusText("Copied the picture to the clipboard", 0);
+    SB->SetStatusText(_("Copied the picture to the clipboard"), 0);
     // Once this command has returned: while a clipboard manager is waited for,
     // other events are handled, and one of them may close this window.
     if (wxTheApp)

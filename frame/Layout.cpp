@@ -129,7 +129,7 @@ void OmbrelFrm::CreateGUIControls() {
     svDialog = new wxFileDialog(this, _("Choose a file"), "", "untitled.bmp", pictureWildcard(),
                                 wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     followFormatChoice(svDialog);
-    opDialog = new wxFileDialog(this, "Open a drawing", "", "", drawingWildcard,
+    opDialog = new wxFileDialog(this, _("Open a drawing"), "", "", drawingWildcard(),
                                 wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
     SetStatusBar(SB);

@@ -12,6 +12,7 @@
 
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
+#include "platform/Translation.h"
 #include "shapes/DrawingFile.h"
 
 namespace {
@@ -37,6 +38,11 @@ int grownLength(int client, int canvas, int room) {
 
 } // namespace
 
+wxString drawingWildcard() {
+    return _("Ombrel drawings (*.png, *.svg)") + "|*.png;*.svg|" + _("PNG picture (*.png)") +
+           "|*.png|" + _("SVG drawing (*.svg)") + "|*.svg|" + _("All files (*)") + "|*";
+}
+
 wxSize grownClientSize(wxSize client, wxSize canvas, wxSize room) {
     return wxSize(grownLength(client.x, canvas.x, room.x), grownLength(client.y, canvas.y, room.y));
 }
@@ -57,7 +63,8 @@ void OmbrelFrm::OpenBtnClick(wxCommandEvent&) {
 bool OmbrelFrm::openDrawing(const wxString& path) {
     DrawingRead read = readDrawingFile(path);
     if (!read.ok) {
-        wxLogError("Could not open \"%s\": %s", path, wxString::FromUTF8(read.problem));
+        // TRANSLATORS: the file's path, then what is wrong with it.
+        wxLogError(_("Could not open \"%s\": %s"), path, wxString::FromUTF8(read.problem));
         return false;
     }
     clearDrawing();
@@ -70,7 +77,7 @@ bool OmbrelFrm::openDrawing(const wxString& path) {
     pictures.everythingChanged(scene());
     paint(true);
     setEditButtons();
-    SB->SetStatusText("Opened: " + path, 0);
+    SB->SetStatusText(wxString::Format(_("Opened: %s"), path), 0);
     return true;
 }
 

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <wx/gdicmn.h>
+#include <wx/string.h>
 
 // The open dialog's list: the pictures Ombrel saves with the drawing inside
-// first, then each of them alone, then any file.
-inline const char* const drawingWildcard =
-    "Ombrel drawings (*.png, *.svg)|*.png;*.svg|PNG picture (*.png)|*.png|"
-    "SVG drawing (*.svg)|*.svg|All files (*)|*";
+// first, then each of them alone, then any file; in the user's language.
+wxString drawingWildcard();
 
 // The client size that shows a canvas of `canvas` whole, or as much of it as
 // `room` (the largest client size the screen has room for) allows; never

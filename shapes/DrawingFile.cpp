@@ -13,6 +13,7 @@
 
 #include "shapes/DrawingText.h"
 #include "shapes/PngDrawing.h"
+#include "shapes/ReaderText.h"
 #include "shapes/SvgMetadata.h"
 
 namespace {
@@ -28,8 +29,9 @@ std::string megabytes(std::size_t bytes) {
 }
 
 std::string tooLarge() {
-    return "it is too large: Ombrel opens files up to the limit of " +
-           megabytes(drawingLimits::maxFileBytes);
+    // TRANSLATORS: %s is a size such as "200 MB".
+    return problemSentence(_("it is too large: Ombrel opens files up to the limit of %s"),
+                           megabytes(drawingLimits::maxFileBytes));
 }
 
 // A compressed drawing may unpack to far more than the file's size; it may
@@ -47,23 +49,25 @@ bool isBmp(const unsigned char* bytes, std::size_t size) {
 std::string systemProblem(int error) {
     switch (error) {
     case ENOENT:
-        return "there is no such file";
+        return problemSentence(_("there is no such file"));
     case EACCES:
     case EPERM:
-        return "you may not read it (" + std::string(std::strerror(error)) + ")";
+        // TRANSLATORS: %s is the system's reason, such as "Permission denied".
+        return problemSentence(_("you may not read it (%s)"), std::strerror(error));
     case ENOTDIR:
-        return "a folder on its path is not a folder";
+        return problemSentence(_("a folder on its path is not a folder"));
     default:
-        return "it could not be read (" + std::string(std::strerror(error)) + ")";
+        // TRANSLATORS: %s is the system's reason, such as "Input/output error".
+        return problemSentence(_("it could not be read (%s)"), std::strerror(error));
     }
 }
 
 // What stat tells about a file before any of it is read.
 std::string unopenable(const struct stat& info) {
     if (S_ISDIR(info.st_mode))
-        return "it is a folder, not a file";
+        return problemSentence(_("it is a folder, not a file"));
     if (!S_ISREG(info.st_mode))
-        return "it is not an ordinary file";
+        return problemSentence(_("it is not an ordinary file"));
     if (static_cast<unsigned long long>(info.st_size) > drawingLimits::maxFileBytes)
         return tooLarge();
     return {};
@@ -110,27 +114,28 @@ std::string readWhole(int fd, std::size_t expected, std::vector<unsigned char>& 
 
 DrawingRead readDrawing(const unsigned char* bytes, std::size_t size) {
     if (size == 0 || !bytes)
-        return refused("it is empty");
+        return refused(problemSentence(_("it is empty")));
     if (size > drawingLimits::maxFileBytes)
         return refused(tooLarge());
     if (isBmp(bytes, size))
-        return refused("it holds only pixels (a BMP picture), not a drawing");
+        return refused(problemSentence(_("it holds only pixels (a BMP picture), not a drawing")));
     CarriedText carried;
-    const char* container = "";
+    wxString emptyContainer;
     if (looksLikePng(bytes, size)) {
         carried = readPngDrawingText(bytes, size, unpackedTextLimit(size));
-        container = "a PNG picture";
+        emptyContainer =
+            _("it is a PNG picture with no Ombrel drawing inside (it holds only a picture)");
     } else if (looksLikeXml(bytes, size)) {
         carried = readSvgDrawingText(bytes, size);
-        container = "an SVG drawing";
+        emptyContainer =
+            _("it is an SVG drawing with no Ombrel drawing inside (it holds only a picture)");
     } else {
-        return refused("it is neither a PNG picture nor an SVG drawing");
+        return refused(problemSentence(_("it is neither a PNG picture nor an SVG drawing")));
     }
     if (carried.result == CarriedText::Result::Refused)
         return refused(carried.problem);
     if (carried.result == CarriedText::Result::NoDrawing)
-        return refused(std::string("it is ") + container +
-                       " with no Ombrel drawing inside (it holds only a picture)");
+        return refused(problemSentence(emptyContainer));
     DrawingRead read;
     if (!parseDrawingText(carried.text, read.drawing, read.problem)) {
         read.drawing = Drawing();
@@ -143,7 +148,7 @@ DrawingRead readDrawing(const unsigned char* bytes, std::size_t size) {
 DrawingRead readDrawingFile(const wxString& path) {
     const wxCharBuffer name = path.fn_str();
     if (!name.data() || name.length() == 0)
-        return refused("there is no such file");
+        return refused(problemSentence(_("there is no such file")));
     struct stat info;
     if (::stat(name.data(), &info) != 0)
         return refused(systemProblem(errno));

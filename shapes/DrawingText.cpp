@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <wx/defs.h>
 
+#include "shapes/ReaderText.h"
 #include "shapes/ShapeFactory.h"
 
 namespace {
@@ -116,6 +117,15 @@ std::string quoted(std::string_view field) {
     return shown + "\"";
 }
 
+// A drawing saved in a format version newer than this program reads.
+std::string newerVersion(const std::string& version) {
+    // TRANSLATORS: the version the drawing was saved in, then the newest this
+    // program reads.
+    return problemSentence(_("it was saved by a newer Ombrel (drawing format version %s); this one "
+                             "reads up to version %s"),
+                           version, std::to_string(drawingFormatVersion));
+}
+
 // Walks the text line by line and each line field by field, keeping the
 // first problem met.
 class TextReader {
@@ -143,24 +153,27 @@ public:
     // The next field of the line, or a problem naming what is missing.
     bool field(std::string_view& out, const char* what) {
         if (fieldAt > line.size()) {
-            return fail(std::string("the line ends before its ") + what);
+            // TRANSLATORS: %s names a field of the drawing's text, such as "pen width".
+            return fail(problemSentence(_("the line ends before its %s"), _(what)));
         }
         const std::size_t space = line.find(' ', fieldAt);
         const std::size_t end = space == std::string_view::npos ? line.size() : space;
         out = line.substr(fieldAt, end - fieldAt);
         fieldAt = end + 1;
         if (out.empty())
-            return fail(std::string("its ") + what + " is missing");
+            // TRANSLATORS: %s names a field of the drawing's text, such as "pen width".
+            return fail(problemSentence(_("its %s is missing"), _(what)));
         return true;
     }
 
     // The line holds nothing more, and it ended as every line does.
     bool lineDone() {
         if (fieldAt <= line.size())
-            return fail("there is more on the line than it should hold: " +
-                        quoted(line.substr(fieldAt)));
+            // TRANSLATORS: %s is the rest of the line, quoted.
+            return fail(problemSentence(_("there is more on the line than it should hold: %s"),
+                                        quoted(line.substr(fieldAt))));
         if (cutShort)
-            return fail("the text is cut short");
+            return fail(problemSentence(_("the text is cut short")));
         return true;
     }
 
@@ -171,11 +184,10 @@ public:
         std::size_t i = f[0] == '-' ? 1 : 0;
         const std::size_t digits = f.size() - i;
         if (digits == 0)
-            return fail(std::string("its ") + what + " " + quoted(f) + " is not a whole number");
+            return notWhole(what, f);
         for (std::size_t d = i; d < f.size(); ++d)
             if (f[d] < '0' || f[d] > '9')
-                return fail(std::string("its ") + what + " " + quoted(f) +
-                            " is not a whole number");
+                return notWhole(what, f);
         value = 0;
         bool huge = digits > 18;
         for (; i < f.size() && !huge; ++i)
@@ -183,8 +195,11 @@ public:
         if (f[0] == '-')
             value = -value;
         if (huge || value < lowest || value > highest)
-            return fail(std::string("its ") + what + " " + quoted(f) + " is out of range (" +
-                        std::to_string(lowest) + " to " + std::to_string(highest) + ")");
+            // TRANSLATORS: a field's name, its quoted value, then the lowest and
+            // highest numbers it may hold: "its pen width "0" is out of range (1 to 100)".
+            return fail(problemSentence(_("its %s %s is out of range (%s to %s)"), _(what),
+                                        quoted(f), std::to_string(lowest),
+                                        std::to_string(highest)));
         return true;
     }
 
@@ -213,7 +228,8 @@ public:
                 code = s.code;
                 return true;
             }
-        return fail(std::string("its ") + what + " " + quoted(f) + " is not one Ombrel knows");
+        // TRANSLATORS: a field's name, then its quoted value.
+        return fail(problemSentence(_("its %s %s is not one Ombrel knows"), _(what), quoted(f)));
     }
 
     bool colour(wxColour& colour, const char* what) {
@@ -225,15 +241,24 @@ public:
         for (std::size_t i = 1; shaped && i < f.size(); i += 2) {
             const int high = hexDigit(f[i]), low = hexDigit(f[i + 1]);
             if (high < 0 || low < 0)
-                return fail(std::string("its ") + what + " " + quoted(f) +
-                            " is not a colour (#rrggbb or #rrggbbaa)");
+                return notColour(what, f);
             channels[i / 2] = static_cast<unsigned char>(high * 16 + low);
         }
         if (!shaped)
-            return fail(std::string("its ") + what + " " + quoted(f) +
-                        " is not a colour (#rrggbb or #rrggbbaa)");
+            return notColour(what, f);
         colour.Set(channels[0], channels[1], channels[2], channels[3]);
         return true;
+    }
+
+    bool notWhole(const char* what, std::string_view f) {
+        // TRANSLATORS: a field's name, then its quoted value.
+        return fail(problemSentence(_("its %s %s is not a whole number"), _(what), quoted(f)));
+    }
+
+    bool notColour(const char* what, std::string_view f) {
+        // TRANSLATORS: a field's name, then its quoted value.
+        return fail(problemSentence(_("its %s %s is not a colour (#rrggbb or #rrggbbaa)"), _(what),
+                                    quoted(f)));
     }
 
     // What the rest of the text can hold, for counts it declares.
@@ -241,7 +266,9 @@ public:
 
     bool fail(const std::string& what) {
         if (problem.empty())
-            problem = "its drawing is damaged at line " + std::to_string(lineNumber) + ": " + what;
+            // TRANSLATORS: a line number, then what is wrong on that line.
+            problem = problemSentence(_("its drawing is damaged at line %s: %s"),
+                                      std::to_string(lineNumber), what);
         return false;
     }
     // A problem that is not about one line.
@@ -274,11 +301,12 @@ private:
 
 bool readHeader(TextReader& in, Drawing& drawing, std::size_t& shapeCount) {
     std::string_view name;
-    if (!in.nextLine() || !in.field(name, "format name") || name != formatName)
-        return in.failWhole("its drawing is damaged: it does not start with \"" +
-                            std::string(formatName) + "\"");
+    if (!in.nextLine() || !in.field(name, N_("format name")) || name != formatName)
+        // TRANSLATORS: %s is the name the drawing's text starts with.
+        return in.failWhole(problemSentence(
+            _("its drawing is damaged: it does not start with \"%s\""), formatName));
     std::string_view versionField;
-    if (!in.field(versionField, "version"))
+    if (!in.field(versionField, N_("version")))
         return false;
     long long version = 0;
     const bool digitsOnly = versionField.find_first_not_of("0123456789") == std::string::npos;
@@ -286,59 +314,60 @@ bool readHeader(TextReader& in, Drawing& drawing, std::size_t& shapeCount) {
         for (char c : versionField)
             version = version * 10 + (c - '0');
         if (version > drawingFormatVersion)
-            return in.failWhole("it was saved by a newer Ombrel (drawing format version " +
-                                std::string(versionField) + "); this one reads up to version " +
-                                std::to_string(drawingFormatVersion));
+            return in.failWhole(newerVersion(std::string(versionField)));
     } else if (digitsOnly) {
-        return in.failWhole("it was saved by a newer Ombrel (drawing format version " +
-                            quoted(versionField) + "); this one reads up to version " +
-                            std::to_string(drawingFormatVersion));
+        return in.failWhole(newerVersion(quoted(versionField)));
     }
     if (version < 1)
-        return in.fail("its version " + quoted(versionField) + " is not a version number");
+        // TRANSLATORS: %s is the quoted version field.
+        return in.fail(
+            problemSentence(_("its version %s is not a version number"), quoted(versionField)));
     if (!in.lineDone())
         return false;
 
     std::string_view word;
     int width = 0, height = 0;
-    if (!in.nextLine() || !in.field(word, "canvas") || word != "canvas")
-        return in.fail("the canvas's size should be here");
-    if (!in.whole(width, "canvas width", 1, drawingLimits::maxCanvasSide) ||
-        !in.whole(height, "canvas height", 1, drawingLimits::maxCanvasSide) || !in.lineDone())
+    if (!in.nextLine() || !in.field(word, N_("canvas")) || word != "canvas")
+        return in.fail(problemSentence(_("the canvas's size should be here")));
+    if (!in.whole(width, N_("canvas width"), 1, drawingLimits::maxCanvasSide) ||
+        !in.whole(height, N_("canvas height"), 1, drawingLimits::maxCanvasSide) || !in.lineDone())
         return false;
     drawing.canvas = wxSize(width, height);
 
     long long count = 0;
-    if (!in.nextLine() || !in.field(word, "shape count") || word != "shapes")
-        return in.fail("the number of shapes should be here");
-    if (!in.whole(count, "shape count", 0, INT64_MAX / 2) || !in.lineDone())
+    if (!in.nextLine() || !in.field(word, N_("shape count")) || word != "shapes")
+        return in.fail(problemSentence(_("the number of shapes should be here")));
+    if (!in.whole(count, N_("shape count"), 0, INT64_MAX / 2) || !in.lineDone())
         return false;
     if (static_cast<unsigned long long>(count) > drawingLimits::maxShapes)
-        return in.failWhole("it holds " + std::to_string(count) +
-                            " shapes, more than the limit of " +
-                            std::to_string(drawingLimits::maxShapes) + " Ombrel opens");
+        return in.failWhole(
+            problemSentence(_("it holds %s shapes, more than the limit of %s Ombrel opens"),
+                            std::to_string(count), std::to_string(drawingLimits::maxShapes)));
     if (static_cast<unsigned long long>(count) > in.bytesLeft() / shortestShapeLine)
-        return in.fail("it claims " + std::to_string(count) +
-                       " shapes, more than the rest of the text can hold");
+        return in.fail(
+            problemSentence(_("it claims %s shapes, more than the rest of the text can hold"),
+                            std::to_string(count)));
     shapeCount = static_cast<std::size_t>(count);
     return true;
 }
 
 bool readPointList(TextReader& in, Poly& line, std::size_t& pointsRead) {
     long long count = 0;
-    if (!in.whole(count, "point count", 0, INT64_MAX / 2))
+    if (!in.whole(count, N_("point count"), 0, INT64_MAX / 2))
         return false;
     if (count == 0)
-        return in.fail("a polyline needs at least one point");
+        return in.fail(problemSentence(_("a polyline needs at least one point")));
     if (static_cast<unsigned long long>(count) > drawingLimits::maxPoints - pointsRead)
-        return in.failWhole("its polylines hold more than the limit of " +
-                            std::to_string(drawingLimits::maxPoints) + " points Ombrel opens");
+        return in.failWhole(
+            problemSentence(_("its polylines hold more than the limit of %s points Ombrel opens"),
+                            std::to_string(drawingLimits::maxPoints)));
     if (static_cast<unsigned long long>(count) > in.bytesLeft() / shortestPoint)
-        return in.fail("it claims " + std::to_string(count) +
-                       " points, more than the rest of the text can hold");
+        return in.fail(
+            problemSentence(_("it claims %s points, more than the rest of the text can hold"),
+                            std::to_string(count)));
     for (long long i = 0; i < count; ++i) {
         Point p;
-        if (!in.point(p, "point"))
+        if (!in.point(p, N_("point")))
             return false;
         line.setPoint(p);
     }
@@ -349,24 +378,25 @@ bool readPointList(TextReader& in, Poly& line, std::size_t& pointsRead) {
 std::unique_ptr<Object> readShape(TextReader& in, std::size_t& pointsRead) {
     std::string_view name;
     if (!in.nextLine()) {
-        in.failWhole("its drawing is damaged: it ends before its last shape");
+        in.failWhole(problemSentence(_("its drawing is damaged: it ends before its last shape")));
         return nullptr;
     }
-    if (!in.field(name, "kind"))
+    if (!in.field(name, N_("kind")))
         return nullptr;
     const ShapeKindInfo* kind = kindNamed(name);
     if (!kind) {
-        in.fail("the shape kind " + quoted(name) + " is not one Ombrel knows");
+        // TRANSLATORS: %s is the quoted name of a kind of shape.
+        in.fail(problemSentence(_("the shape kind %s is not one Ombrel knows"), quoted(name)));
         return nullptr;
     }
     Point start, next;
     int width = 0, style = 0, bgstyle = 0, radius = 0;
     wxColour fgcol, bgcol;
-    if (!in.point(start, "start point") || !in.point(next, "second point") ||
-        !in.whole(width, "pen width", drawingLimits::minPenWidth, drawingLimits::maxPenWidth) ||
-        !in.style(style, "pen style", true) || !in.colour(fgcol, "pen colour") ||
-        !in.style(bgstyle, "fill style", false) || !in.colour(bgcol, "fill colour") ||
-        !in.whole(radius, "corner radius", 0, drawingLimits::maxRadius))
+    if (!in.point(start, N_("start point")) || !in.point(next, N_("second point")) ||
+        !in.whole(width, N_("pen width"), drawingLimits::minPenWidth, drawingLimits::maxPenWidth) ||
+        !in.style(style, N_("pen style"), true) || !in.colour(fgcol, N_("pen colour")) ||
+        !in.style(bgstyle, N_("fill style"), false) || !in.colour(bgcol, N_("fill colour")) ||
+        !in.whole(radius, N_("corner radius"), 0, drawingLimits::maxRadius))
         return nullptr;
     std::unique_ptr<Object> shape = makeShape(kind->kind, start, radius);
     shape->startPoint = start;
@@ -435,7 +465,7 @@ bool isUtf8(std::string_view text) {
 
 bool parseDrawingText(std::string_view text, Drawing& drawing, std::string& problem) {
     if (!isUtf8(text)) {
-        problem = "its drawing is damaged: it is not UTF-8 text";
+        problem = problemSentence(_("its drawing is damaged: it is not UTF-8 text"));
         return false;
     }
     TextReader in(text);
@@ -455,7 +485,7 @@ bool parseDrawingText(std::string_view text, Drawing& drawing, std::string& prob
         drawing.shapes.push_back(std::move(shape));
     }
     if (in.nextLine()) {
-        in.fail("there is more text after the last shape");
+        in.fail(problemSentence(_("there is more text after the last shape")));
         problem = in.problem;
         return false;
     }

@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include "shapes/DrawingFile.h"
+#include "shapes/ReaderText.h"
 
 namespace {
 
@@ -136,7 +137,8 @@ std::string damaged(const PngState& state) {
     std::string detail = state.error;
     if (state.warning[0] != '\0')
         detail += std::string(": ") + state.warning;
-    return "the PNG picture is damaged (" + detail + ")";
+    // TRANSLATORS: %s is what the PNG reader found wrong, in its own words (English).
+    return problemSentence(_("the PNG picture is damaged (%s)"), detail);
 }
 
 std::uint32_t bigEndian(const unsigned char* at) {
@@ -163,7 +165,7 @@ std::string chunkProblem(const unsigned char* bytes, std::size_t size) {
         if (std::memcmp(type, "IEND", 4) == 0)
             return {};
     }
-    return "it is cut short, or a chunk's length is wrong";
+    return problemSentence(_("it is cut short, or a chunk's length is wrong"));
 }
 
 bool holdsDrawing(png_structp png, png_infop info) {
@@ -213,12 +215,12 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
                                std::size_t textLimit) {
     CarriedText read;
     if (!looksLikePng(bytes, size)) {
-        read.problem = "it is not a PNG picture";
+        read.problem = problemSentence(_("it is not a PNG picture"));
         return read;
     }
     const std::string chunks = chunkProblem(bytes, size);
     if (!chunks.empty()) {
-        read.problem = "the PNG picture is damaged (" + chunks + ")";
+        read.problem = problemSentence(_("the PNG picture is damaged (%s)"), chunks);
         return read;
     }
     PngState state;
@@ -229,7 +231,7 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
     if (s.png)
         s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info) {
-        read.problem = "there was not enough memory to read it";
+        read.problem = problemSentence(_("there was not enough memory to read it"));
         return read;
     }
     png_set_read_fn(s.png, &state, readFromMemory);
@@ -264,7 +266,7 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
             ++found;
         }
     if (found > 1) {
-        read.problem = "it holds more than one drawing";
+        read.problem = problemSentence(_("it holds more than one drawing"));
         return read;
     }
     if (found == 1) {
@@ -274,9 +276,10 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
     // A text chunk libpng had to skip may have been the drawing.
     if (state.warning[0] != '\0' &&
         (std::strstr(state.warning, "TXt") || std::strstr(state.warning, "memory"))) {
-        read.problem = std::string("a text in it could not be read (") + state.warning +
-                       "): its drawing may be too large to open, past the limit of " +
-                       std::to_string(textLimit) + " bytes";
+        // TRANSLATORS: the PNG reader's warning (in English), then a number of bytes.
+        read.problem = problemSentence(_("a text in it could not be read (%s): its drawing may be "
+                                         "too large to open, past the limit of %s bytes"),
+                                       state.warning, std::to_string(textLimit));
         return read;
     }
     read.result = CarriedText::Result::NoDrawing;

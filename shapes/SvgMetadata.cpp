@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shapes/DrawingText.h"
+#include "shapes/ReaderText.h"
 #include "shapes/Svg.h"
 
 namespace {
@@ -40,17 +41,18 @@ void XMLCALL elementStarts(void* data, const XML_Char* name, const XML_Char**) {
     SvgReading& r = reading(data);
     ++r.depth;
     if (r.depth > maxDepth)
-        return r.stop("its elements are nested more deeply than the limit of " +
-                      std::to_string(maxDepth));
+        // TRANSLATORS: %s is the deepest nesting allowed, a number.
+        return r.stop(problemSentence(_("its elements are nested more deeply than the limit of %s"),
+                                      std::to_string(maxDepth)));
     if (r.depth == 1 && name != svgNamespace + separator + "svg")
-        return r.stop("it is an XML document but not an SVG drawing");
+        return r.stop(problemSentence(_("it is an XML document but not an SVG drawing")));
     if (r.inDrawing)
-        return r.stop("its drawing is damaged: it holds an element");
+        return r.stop(problemSentence(_("its drawing is damaged: it holds an element")));
     if (r.depth == 2 && name == svgNamespace + separator + "metadata")
         r.inMetadata = true;
     else if (r.depth == 3 && r.inMetadata && name == r.drawingName) {
         if (++r.drawings > 1)
-            return r.stop("it holds more than one drawing");
+            return r.stop(problemSentence(_("it holds more than one drawing")));
         r.inDrawing = true;
     }
 }
@@ -70,17 +72,18 @@ void XMLCALL characters(void* data, const XML_Char* text, int length) {
         r.text.append(text, static_cast<std::size_t>(length));
 }
 
-const char* const noDoctype =
-    "it holds a DOCTYPE or an entity declaration, which an Ombrel drawing never "
-    "has (entities are not allowed)";
+std::string noDoctype() {
+    return problemSentence(_("it holds a DOCTYPE or an entity declaration, which an Ombrel "
+                             "drawing never has (entities are not allowed)"));
+}
 
 void XMLCALL doctypeStarts(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    reading(data).stop(noDoctype);
+    reading(data).stop(noDoctype());
 }
 
 void XMLCALL entityDeclared(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                             const XML_Char*, const XML_Char*, const XML_Char*) {
-    reading(data).stop(noDoctype);
+    reading(data).stop(noDoctype());
 }
 
 // The parser, freed on every path.
@@ -97,9 +100,11 @@ struct Parser {
 std::string xmlProblem(XML_Parser parser, const unsigned char* bytes, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(bytes), size);
     if (!isUtf8(text))
-        return "the SVG drawing is damaged: it is not UTF-8 text";
-    return std::string("the SVG drawing is damaged (") + XML_ErrorString(XML_GetErrorCode(parser)) +
-           " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
+        return problemSentence(_("the SVG drawing is damaged: it is not UTF-8 text"));
+    // TRANSLATORS: the XML reader's own words (in English), then a line number.
+    return problemSentence(_("the SVG drawing is damaged (%s at line %s)"),
+                           XML_ErrorString(XML_GetErrorCode(parser)),
+                           std::to_string(XML_GetCurrentLineNumber(parser)));
 }
 
 } // namespace
@@ -116,12 +121,12 @@ bool looksLikeXml(const unsigned char* bytes, std::size_t size) {
 CarriedText readSvgDrawingText(const unsigned char* bytes, std::size_t size) {
     CarriedText read;
     if (size > INT_MAX) {
-        read.problem = "it is too large to read";
+        read.problem = problemSentence(_("it is too large to read"));
         return read;
     }
     Parser parser;
     if (!parser.p) {
-        read.problem = "there was not enough memory to read it";
+        read.problem = problemSentence(_("there was not enough memory to read it"));
         return read;
     }
     SvgReading r;

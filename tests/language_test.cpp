@@ -3,6 +3,7 @@
 // dialog and the About window) comes from the catalog of the language, the
 // toolkit's and GTK's own texts follow it, the toolbar still fits the window,
 // and under C and English locales every text is the program's own English.
+// Opening and copying show theirs too, and so does a drawing the reader refuses.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -132,6 +133,8 @@ void readMainWindow(OmbrelFrm& frame, Shown& shown) {
     shown["status tooltip"] = frame.SB->GetToolTipText();
     shown["save dialog"] = frame.svDialog->GetMessage();
     shown["save formats"] = frame.svDialog->GetWildcard();
+    shown["open dialog"] = frame.opDialog->GetMessage();
+    shown["open formats"] = frame.opDialog->GetWildcard();
 }
 
 const std::vector<std::pair<int, std::string>> toolCommands = {
@@ -167,6 +170,20 @@ void readStatusAndMessages(FrameDriver& ui, const wxString& folder, Shown& shown
     ui.command(ID_MNU_SAVE_1007);
     answers.afterFileChosen = nullptr;
     shown["save error"] = log.text().Trim();
+
+    ASSERT_TRUE(ui->openDrawing(folder + "/picture.png"));
+    shown["status opened"] = ui->SB->GetStatusText(0);
+    ui.command(ID_MNU_COPYPICTURE_1087);
+    shown["status copied"] = ui->SB->GetStatusText(0);
+    // A drawing whose text says more shapes than it holds, which the
+    // reader explains with numbers and a line number in the sentence.
+    std::ofstream(folder.utf8_string() + "/claims.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>"
+           "<drawing xmlns=\"urn:ombrel:drawing\">ombrel-drawing 1\ncanvas 10 10\nshapes 5\n"
+           "</drawing></metadata></svg>";
+    LogCapture refused;
+    EXPECT_FALSE(ui->openDrawing(folder + "/claims.svg"));
+    shown["open error"] = refused.text().Trim();
 }
 
 void readAboutWindow(FrameDriver& ui, Shown& shown) {
@@ -208,10 +225,12 @@ Shown expectedTexts(const Translate& tr, const wxString& folder) {
         e["menu " + std::to_string(i)] = tr(nullptr, menuTitles[i]);
     const std::pair<int, const char*> items[] = {
         {ID_MNU_NEW_1006, "New"},
+        {ID_MNU_OPEN_1086, "Open"},
         {ID_MNU_SAVE_1007, "Save"},
         {ID_MNU_EXIT_1008, "Exit"},
         {ID_MNU_BACK_1084, "Back"},
         {ID_MNU_UNDO_1085, "Undo"},
+        {ID_MNU_COPYPICTURE_1087, "Copy picture"},
         {ID_MNU_LINE_1016, "Line"},
         {ID_MNU_RECTANGLE_1017, "Rectangle"},
         {ID_MNU_CIRCLE_1018, "Circle"},
@@ -271,6 +290,11 @@ Shown expectedTexts(const Translate& tr, const wxString& folder) {
     e["save formats"] = tr(nullptr, "BMP picture (*.bmp)") + "|*.bmp|" +
                         tr(nullptr, "PNG picture (*.png)") + "|*.png|" +
                         tr(nullptr, "SVG drawing (*.svg)") + "|*.svg";
+    e["open dialog"] = tr(nullptr, "Open a drawing");
+    e["open formats"] = tr(nullptr, "Ombrel drawings (*.png, *.svg)") + "|*.png;*.svg|" +
+                        tr(nullptr, "PNG picture (*.png)") + "|*.png|" +
+                        tr(nullptr, "SVG drawing (*.svg)") + "|*.svg|" +
+                        tr(nullptr, "All files (*)") + "|*";
 
     const std::pair<std::string, const char*> toolNames[] = {{"line", "Line"},
                                                              {"rectangle", "Rectangle"},
@@ -283,6 +307,14 @@ Shown expectedTexts(const Translate& tr, const wxString& folder) {
             wxString::Format(tr(nullptr, "Selected tool: %s"), tr(nullptr, english));
     e["status saving"] = tr(nullptr, "Saving...");
     e["status saved"] = wxString::Format(tr(nullptr, "Saved to: %s"), folder + "/picture.png");
+    e["status opened"] = wxString::Format(tr(nullptr, "Opened: %s"), folder + "/picture.png");
+    e["status copied"] = tr(nullptr, "Copied the picture to the clipboard");
+    e["open error"] = wxString::Format(
+        tr(nullptr, "Could not open \"%s\": %s"), folder + "/claims.svg",
+        wxString::Format(tr(nullptr, "its drawing is damaged at line %s: %s"), "3",
+                         wxString::Format(tr(nullptr, "it claims %s shapes, more than the rest of "
+                                                      "the text can hold"),
+                                          "5")));
     // The reason is the system's own text, in the language of the C library's locale.
     e["save error"] = wxString::Format(tr(nullptr, "Could not save the picture to \"%s\": %s"),
                                        folder + "/taken.png", wxSysErrorMsgStr(EISDIR));
@@ -360,6 +392,8 @@ const std::map<std::string, const char*> germanTexts = {
     {"status rectangle", "Gewähltes Werkzeug: Rechteck"},
     {"status polygon", "Gewähltes Werkzeug: Polygon"},
     {"status saving", "Wird gespeichert …"},
+    {"open dialog", "Zeichnung öffnen"},
+    {"status copied", "Das Bild wurde in die Zwischenablage kopiert"},
     {"about title", "Über Ombrel"},
     {"about button", "Schließen"},
 };
@@ -401,6 +435,12 @@ TEST_F(Language, UnderAGermanEnvironmentTheProgramTheToolkitAndGtkSpeakGerman) {
     EXPECT_EQ(shown.at("save error").utf8_string(),
               "Das Bild konnte nicht unter „" + scratch.path.utf8_string() +
                   "/taken.png“ gespeichert werden: Ist ein Verzeichnis");
+    EXPECT_EQ(shown.at("status opened").utf8_string(),
+              "Geöffnet: " + scratch.path.utf8_string() + "/picture.png");
+    EXPECT_EQ(shown.at("open error").utf8_string(),
+              "„" + scratch.path.utf8_string() +
+                  "/claims.svg“ konnte nicht geöffnet werden: ihre Zeichnung ist in Zeile 3 "
+                  "beschädigt: sie gibt 5 Formen an, mehr als der restliche Text enthalten kann");
 
     // The save dialog's buttons are the toolkit's ("Ab&brechen" in its catalog),
     // the colour chooser's are GTK's own ("_Abbrechen", "Aus_wählen").
