@@ -261,10 +261,10 @@ void putInto(FrameDriver& ui, Drawing& drawing) {
     ui->paint(true);
 }
 
-void roundTrip(const std::vector<ShapeRecipe>& specs) {
+void roundTrip(const std::vector<ShapeRecipe>& recipes) {
     FrameDriver ui(canvasSize);
     ASSERT_EQ(ui->GetClientSize(), canvasSize);
-    for (const ShapeRecipe& s : specs)
+    for (const ShapeRecipe& s : recipes)
         ui->appendShape(make(s));
     ui->drawingChanged();
     ScratchDir dir;
@@ -278,15 +278,15 @@ void roundTrip(const std::vector<ShapeRecipe>& specs) {
     ASSERT_TRUE(fromSvg.ok) << fromSvg.problem;
     for (const DrawingRead* read : {&fromPng, &fromSvg}) {
         EXPECT_EQ(read->drawing.canvas, canvasSize);
-        ASSERT_EQ(read->drawing.shapes.size(), specs.size());
-        for (size_t i = 0; i < specs.size(); ++i)
+        ASSERT_EQ(read->drawing.shapes.size(), recipes.size());
+        for (size_t i = 0; i < recipes.size(); ++i)
             expectSameShape(*read->drawing.shapes[i], *ui->arrObj[i], i);
     }
 
     // What the read drawing paints is what the PNG shows.
     const wxImage saved = decodeWithImageMagick(png, canvasSize);
     putInto(ui, fromPng.drawing);
-    ASSERT_EQ(OmbrelFrm::itemsCount + 1, static_cast<int>(specs.size()));
+    ASSERT_EQ(OmbrelFrm::itemsCount + 1, static_cast<int>(recipes.size()));
     EXPECT_TRUE(samePixels(ui.freshRender(), saved));
     EXPECT_TRUE(samePixels(ui.shown(), saved));
 
@@ -333,7 +333,7 @@ TEST(RoundTrip, RandomDrawingsReadBackExactly) {
 
 namespace {
 
-// The seed corpus of the reader's fuzz target (tests/fuzz/corpus): small
+// The corpus of seeds for the reader's fuzz target (tests/fuzz/corpus): small
 // drawings saved by the program as PNG and SVG. They are what the program
 // saves now; OMBREL_WRITE_FUZZ_CORPUS=1 writes them anew after a change.
 std::vector<Case> corpusDrawings() {
