@@ -44,27 +44,8 @@ bool windowVisible(const std::string& titlePattern) {
     return !xdotool({"search", "--onlyvisible", "--name", titlePattern}).empty();
 }
 
-// Where a window is on the screen, from xdotool's shell output.
 wxRect geometryOf(const std::string& window) {
-    wxRect g;
-    std::istringstream lines(xdotool({"getwindowgeometry", "--shell", window}));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq);
-        const int value = std::atoi(line.c_str() + eq + 1);
-        if (key == "X")
-            g.x = value;
-        else if (key == "Y")
-            g.y = value;
-        else if (key == "WIDTH")
-            g.width = value;
-        else if (key == "HEIGHT")
-            g.height = value;
-    }
-    return g;
+    return geometryFromXdotool(xdotool({"getwindowgeometry", "--shell", window}));
 }
 
 void pause(int ms) {

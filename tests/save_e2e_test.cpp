@@ -33,31 +33,9 @@ std::string run(const std::string& command) {
     return out;
 }
 
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The position and size of a window, from xdotool's shell output.
-Geometry geometryOf(const std::string& window) {
-    Geometry g;
-    std::istringstream lines(run("xdotool getwindowgeometry --shell " + window));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq);
-        const int value = std::atoi(line.c_str() + eq + 1);
-        if (key == "X")
-            g.x = value;
-        else if (key == "Y")
-            g.y = value;
-        else if (key == "WIDTH")
-            g.width = value;
-        else if (key == "HEIGHT")
-            g.height = value;
-    }
-    return g;
+// The position and size of a window.
+wxRect geometryOf(const std::string& window) {
+    return geometryFromXdotool(run("xdotool getwindowgeometry --shell " + window));
 }
 
 // Waits (up to a limit) for a visible window whose title matches, and returns its id.
@@ -122,7 +100,7 @@ ChildProcess startProgram(const wxString& workingDirectory) {
     return ChildProcess({OMBREL_BINARY}, setup);
 }
 
-bool rowIsWhite(const Screen& s, const Geometry& w, int y) {
+bool rowIsWhite(const Screen& s, const wxRect& w, int y) {
     for (int x = w.x; x < w.x + w.width; ++x)
         if (s.at(x, y) != *wxWHITE)
             return false;
@@ -198,7 +176,7 @@ protected:
             " click 1");
         const std::string menu = waitForWindow("^ombrel$", 10);
         ASSERT_FALSE(menu.empty()) << "the File menu did not open";
-        const Geometry popup = geometryOf(menu);
+        const wxRect popup = geometryOf(menu);
         xdo("mousemove " + std::to_string(popup.x + popup.width / 2) + " " +
             std::to_string(popup.y + popup.height * 5 / 8) + " click 1");
 
@@ -244,7 +222,7 @@ protected:
     ScratchDir working;        // the program's working directory
     ScratchDir scratch;        // screenshots
     ChildProcess program;
-    Geometry window;
+    wxRect window;
     wxRect canvas;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <poll.h>
+#include <sstream>
 #include <unistd.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -14,6 +15,28 @@
 
 // Last: Xlib's macros (None, Bool, Status) would spoil the names in the others.
 #include <gdk/gdkx.h>
+
+wxRect geometryFromXdotool(const std::string& shellOutput) {
+    wxRect g;
+    std::istringstream lines(shellOutput);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X")
+            g.x = value;
+        else if (key == "Y")
+            g.y = value;
+        else if (key == "WIDTH")
+            g.width = value;
+        else if (key == "HEIGHT")
+            g.height = value;
+    }
+    return g;
+}
 
 bool waitUntil(const std::function<bool()>& ok, int timeoutMs) {
     wxStopWatch clock;

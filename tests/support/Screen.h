@@ -3,10 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
 #include "tests/support/FrameDriver.h"
+
+// Where a window is on the screen, from the output of xdotool's
+// `getwindowgeometry --shell`.
+wxRect geometryFromXdotool(const std::string& shellOutput);
 
 // Processes window-system work until ok() holds; false if it still does not
 // hold after timeoutMs.
