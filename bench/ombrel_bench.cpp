@@ -53,7 +53,7 @@
 
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/FrameDriver.h"
 

@@ -8,9 +8,9 @@
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
-#include "frame/Saving.h"
+#include "files/Saving.h"
 #include "platform/Translation.h"
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 #include "shapes/Svg.h"
 
 std::string OmbrelFrm::drawingAsSvg(wxSize size) const {

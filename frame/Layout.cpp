@@ -15,7 +15,7 @@
 #include "accessibility/Accessibility.h"
 #include "frame/DrawingArea.h"
 #include "frame/Open.h"
-#include "frame/Saving.h"
+#include "files/Saving.h"
 #include "frame/StatusLine.h"
 #include "platform/Translation.h"
 #include "platform/WindowPlacement.h"

@@ -10,7 +10,7 @@
 
 #include "frame/CommandIds.h"
 #include "frame/PictureCache.h"
-#include "frame/Saving.h"
+#include "files/Saving.h"
 #include "shapes/Objects.h"
 
 class wxFileDialog;

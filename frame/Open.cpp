@@ -13,7 +13,7 @@
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
 #include "platform/Translation.h"
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 
 namespace {
 

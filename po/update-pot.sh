@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The texts to translate: refreshes po/ombrel.pot from the texts the code marks
-# (_ and C_, platform/Translation.h; _ and N_, shapes/ReaderText.h), the desktop entry and the AppStream
+# (_ and C_, platform/Translation.h; _ and N_, files/ReaderText.h), the desktop entry and the AppStream
 # metadata, and merges it into every catalog listed in po/LINGUAS.
 #   po/update-pot.sh             refresh the template and the catalogs
 #   po/update-pot.sh FILE.pot    only write the template as it would be to FILE
@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 template=${1:-po/ombrel.pot}
-sources=$(find app about accessibility frame platform resources shapes \
+sources=$(find app about accessibility files frame platform resources shapes \
     -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
 # shellcheck disable=SC2086 # one word per file name; the folders hold no spaces
 xgettext --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file \

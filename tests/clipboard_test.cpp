@@ -24,7 +24,7 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/ModalAnswers.h"

@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "shapes/DrawingFile.h"
-#include "shapes/DrawingText.h"
-#include "shapes/PngDrawing.h"
+#include "files/DrawingFile.h"
+#include "files/DrawingText.h"
+#include "files/PngDrawing.h"
 #include "shapes/Svg.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Scratch.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <typeinfo>
 
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/Commands.h"

@@ -10,7 +10,7 @@
 #include <wx/filedlg.h>
 #include <wx/statusbr.h>
 
-#include "frame/Saving.h"
+#include "files/Saving.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/ExpectedPixels.h"

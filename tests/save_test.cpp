@@ -12,7 +12,7 @@
 #include <wx/log.h>
 #include <wx/statusbr.h>
 
-#include "frame/Saving.h"
+#include "files/Saving.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/ExpectedPixels.h"
 #include "tests/support/FrameDriver.h"

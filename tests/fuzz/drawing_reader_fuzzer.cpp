@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shapes/DrawingFile.h"
-#include "shapes/DrawingText.h"
+#include "files/DrawingFile.h"
+#include "files/DrawingText.h"
 
 namespace {
 

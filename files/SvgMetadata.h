@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "shapes/CarriedText.h"
+#include "files/CarriedText.h"
 
 CarriedText readSvgDrawingText(const unsigned char* bytes, std::size_t size);
 

@@ -3,7 +3,7 @@
 // object with a destructor lives in a frame a jump can leave, and what they
 // fill (the output, messages) belongs to their callers. libpng prints
 // nothing: its errors and warnings are kept for the message to the user.
-#include "shapes/PngDrawing.h"
+#include "files/PngDrawing.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -13,8 +13,8 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "shapes/DrawingFile.h"
-#include "shapes/ReaderText.h"
+#include "files/DrawingFile.h"
+#include "files/ReaderText.h"
 
 namespace {
 

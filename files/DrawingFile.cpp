@@ -1,7 +1,7 @@
 // Opening a drawing: the file is checked before it is read, read whole into
 // memory, told apart by its first bytes, and its drawing's text read out of
 // the PNG or SVG that carries it.
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shapes/DrawingText.h"
-#include "shapes/PngDrawing.h"
-#include "shapes/ReaderText.h"
-#include "shapes/SvgMetadata.h"
+#include "files/DrawingText.h"
+#include "files/PngDrawing.h"
+#include "files/ReaderText.h"
+#include "files/SvgMetadata.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shapes/SvgMetadata.h"
+#include "files/SvgMetadata.h"
 
 #include <climits>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "shapes/DrawingText.h"
-#include "shapes/ReaderText.h"
+#include "files/DrawingText.h"
+#include "files/ReaderText.h"
 #include "shapes/Svg.h"
 
 namespace {

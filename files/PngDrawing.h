@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shapes/CarriedText.h"
+#include "files/CarriedText.h"
 
 // The keyword of the chunk that holds the drawing.
 inline constexpr const char* pngDrawingKeyword = "Ombrel drawing";

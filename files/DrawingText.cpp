@@ -1,12 +1,12 @@
 // The drawing's text: written field by field from the shapes, read back in
 // one pass with every field checked before anything is built from it.
-#include "shapes/DrawingText.h"
+#include "files/DrawingText.h"
 
 #include <charconv>
 #include <cstdint>
 #include <wx/defs.h>
 
-#include "shapes/ReaderText.h"
+#include "files/ReaderText.h"
 #include "shapes/ShapeFactory.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 
 // The version this program writes, and the newest it reads.
 constexpr int drawingFormatVersion = 1;

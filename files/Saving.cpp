@@ -1,7 +1,7 @@
 // Writing pictures to files: the formats a name chooses, their encoding,
 // the save dialog's list of them, and a file write that never leaves a
 // half-written or wrongly placed file.
-#include "frame/Saving.h"
+#include "files/Saving.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,7 +21,7 @@
 #include <wx/mstream.h>
 
 #include "platform/Translation.h"
-#include "shapes/PngDrawing.h"
+#include "files/PngDrawing.h"
 
 namespace {
 
