@@ -51,9 +51,9 @@
 #include <wx/init.h>
 #include <wx/tglbtn.h>
 
+#include "files/DrawingFile.h"
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
-#include "files/DrawingFile.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/FrameDriver.h"
 

@@ -1,27 +1,23 @@
-// Writing pictures to files: the formats a name chooses, their encoding,
-// the save dialog's list of them, and a file write that never leaves a
-// half-written or wrongly placed file.
+// Writing pictures to files: their encoding, and a file write that never
+// leaves a half-written or wrongly placed file.
 #include "files/Saving.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
-#include <gtk/gtk.h>
-#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <wx/filedlg.h>
-#include <wx/filename.h>
+#include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "platform/Translation.h"
 #include "files/PngDrawing.h"
+#include "platform/Translation.h"
 
 namespace {
 
@@ -244,15 +240,6 @@ int writeTarget(const Target& target, const std::vector<unsigned char>& bytes) {
 
 } // namespace
 
-PictureFormat formatForPath(const wxString& path) {
-    const wxString extension = wxFileName(path).GetExt().Lower();
-    if (extension == "png")
-        return PictureFormat::Png;
-    if (extension == "svg")
-        return PictureFormat::Svg;
-    return PictureFormat::Bmp;
-}
-
 // The file the chosen path leads to (through symbolic links) is replaced in
 // one step where its folder allows a temporary file beside it, else written
 // in place; a file the process may not write is left alone. Success is only
@@ -278,56 +265,4 @@ bool writeBmpFile(const wxBitmap& picture, const wxString& path) {
     std::vector<unsigned char> bytes;
     const bool encoded = encodeBmp(picture, bytes);
     return writeEncodedPicture(encoded, bytes, path);
-}
-
-wxString pictureWildcard() {
-    return _("BMP picture (*.bmp)") + "|*.bmp|" + _("PNG picture (*.png)") + "|*.png|" +
-           _("SVG drawing (*.svg)") + "|*.svg";
-}
-
-namespace {
-
-const char* const formatExtensions[] = {"bmp", "png", "svg"};
-
-// The name with `extension` in place of a picture extension it ends in (in
-// any case), or added to it: a dot in "my.drawing" or "Sketch.v2" is part of
-// the name. A leading dot starts a hidden file's name, not an extension.
-wxString nameWithExtension(const wxString& name, const char* extension) {
-    const size_t dot = name.rfind('.');
-    wxString stem = name;
-    if (dot != wxString::npos && dot > 0) {
-        const wxString ending = name.substr(dot + 1);
-        for (const char* known : formatExtensions)
-            if (ending.IsSameAs(known, false))
-                stem = name.substr(0, dot);
-    }
-    return stem + "." + extension;
-}
-
-// Choosing another format in the save dialog gives the typed name that
-// format's extension, as GTK programs do; the toolkit leaves the name alone.
-void formatChosen(GtkFileChooser* chooser, GParamSpec*, gpointer dialogPointer) {
-    // The toolkit sets filters itself while it builds, fills or takes down
-    // the dialog; only a choice in the open dialog is the user's.
-    if (!gtk_widget_get_visible(GTK_WIDGET(chooser)))
-        return;
-    auto* dialog = static_cast<wxFileDialog*>(dialogPointer);
-    const int index = dialog->GetFilterIndex();
-    gchar* current = gtk_file_chooser_get_current_name(chooser);
-    if (!current)
-        return;
-    const wxString name = wxString::FromUTF8(current);
-    g_free(current);
-    if (name.empty() || index < 0 || index >= static_cast<int>(std::size(formatExtensions)))
-        return;
-    const wxString renamed = nameWithExtension(name, formatExtensions[index]);
-    if (renamed != name)
-        gtk_file_chooser_set_current_name(chooser, renamed.utf8_str());
-}
-
-} // namespace
-
-void followFormatChoice(wxFileDialog* dialog) {
-    if (auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle()))
-        g_signal_connect_after(chooser, "notify::filter", G_CALLBACK(formatChosen), dialog);
 }

@@ -1,24 +1,14 @@
-// Saving pictures: the formats a file name chooses, the save dialog's list of
-// them, and writing a picture's bytes to a file.
+// Saving pictures: encoding a rendered picture, and writing a picture's
+// bytes to a file (the formats themselves: files/Formats.h).
 #pragma once
 
 #include <string>
 #include <vector>
 #include <wx/string.h>
 
+#include "files/Formats.h"
+
 class wxBitmap;
-class wxFileDialog;
-
-// The formats a picture is saved in, chosen by the file name's extension
-// (case-insensitive): ".png" PNG, ".svg" SVG, anything else BMP.
-enum class PictureFormat { Bmp, Png, Svg };
-PictureFormat formatForPath(const wxString& path);
-
-// The save dialog's list of formats, in the order of PictureFormat, named in
-// the user's language.
-wxString pictureWildcard();
-// Makes the dialog give the typed name the extension of the format chosen in it.
-void followFormatChoice(wxFileDialog* dialog);
 
 // The picture encoded as a BMP file holds it (row padding cleared); false
 // when it could not be encoded.

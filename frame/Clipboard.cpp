@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/statusbr.h>
 
+#include "files/Formats.h"
 #include "platform/DesktopClipboard.h"
 #include "platform/Translation.h"
 
@@ -20,15 +21,21 @@ void OmbrelFrm::CopyPictureClick(wxCommandEvent&) {
         wxTheApp->CallAfter([] { handClipboardToManager(); });
 }
 
-// Offered as the PNG and SVG files Save writes at this size, byte for byte:
-// a program that pastes the picture into a file gets the saved file. (A
-// picture object of the toolkit would be encoded again by the window system.)
+// Offered as the files Save writes at this size, byte for byte, in every
+// format the formats table puts on the clipboard (PNG and SVG): a program
+// that pastes the picture into a file gets the saved file. (A picture object
+// of the toolkit would be encoded again by the window system.)
 bool OmbrelFrm::copyPicture(wxSize size) const {
     if (size.x <= 0 || size.y <= 0)
         return false;
-    ClipboardOffer png{"image/png", {}}, svg{"image/svg+xml", {}};
-    if (!pictureBytes(PictureFormat::Png, size, png.bytes) ||
-        !pictureBytes(PictureFormat::Svg, size, svg.bytes))
-        return false;
-    return putOnClipboard({std::move(png), std::move(svg)});
+    std::vector<ClipboardOffer> offers;
+    for (const FileFormat& row : fileFormats()) {
+        if (!row.onClipboard)
+            continue;
+        ClipboardOffer offer{row.mimeType, {}};
+        if (!pictureBytes(row.format, size, offer.bytes))
+            return false;
+        offers.push_back(std::move(offer));
+    }
+    return putOnClipboard(std::move(offers));
 }

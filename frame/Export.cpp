@@ -1,5 +1,5 @@
-// The Save command: the picture as a BMP, PNG or SVG file; PNG and SVG files
-// also carry the drawing itself, to be opened again.
+// The Save command: the picture in the format its name's extension chooses
+// (files/Formats.h); some formats also carry the drawing, to be opened again.
 #include "frame/OmbrelFrm.h"
 
 #include <string>
@@ -8,17 +8,14 @@
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
+#include "files/Formats.h"
 #include "files/Saving.h"
 #include "platform/Translation.h"
-#include "files/DrawingFile.h"
-#include "shapes/Svg.h"
 
 std::string OmbrelFrm::drawingAsSvg(wxSize size) const {
-    SvgDrawing svg(size.x, size.y);
-    for (int i = 0; i <= itemsCount; ++i)
-        arrObj[i]->writeSvg(svg);
-    svg.setDrawingText(drawingText(arrObj.get(), itemsCount + 1, size));
-    return svg.document();
+    std::vector<unsigned char> bytes;
+    pictureBytes(PictureFormat::Svg, size, bytes);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
@@ -36,7 +33,7 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
         SB->SetStatusText(wxString::Format(_("Saved to: %s"), path), 0);
 }
 
-// The name's extension decides the format; anything else is a BMP.
+// The name's extension decides the format.
 bool OmbrelFrm::savePicture(wxSize size, const wxString& path) const {
     std::vector<unsigned char> bytes;
     const bool encoded = pictureBytes(formatForPath(path), size, bytes);
@@ -45,14 +42,5 @@ bool OmbrelFrm::savePicture(wxSize size, const wxString& path) const {
 
 bool OmbrelFrm::pictureBytes(PictureFormat format, wxSize size,
                              std::vector<unsigned char>& bytes) const {
-    if (format == PictureFormat::Svg) {
-        const std::string svg = drawingAsSvg(size);
-        bytes.assign(svg.begin(), svg.end());
-        return true;
-    }
-    wxBitmap picture(size);
-    renderDrawing(picture, 0);
-    if (format == PictureFormat::Png)
-        return encodePng(picture, drawingText(arrObj.get(), itemsCount + 1, size), bytes);
-    return encodeBmp(picture, bytes); // pixels only
+    return encodePicture(format, PictureSource{arrObj.get(), itemsCount + 1, size}, bytes);
 }

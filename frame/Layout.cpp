@@ -13,10 +13,10 @@
 #include <wx/toolbar.h>
 
 #include "accessibility/Accessibility.h"
+#include "files/Formats.h"
 #include "frame/DrawingArea.h"
-#include "frame/Open.h"
-#include "files/Saving.h"
 #include "frame/StatusLine.h"
+#include "platform/FileChooser.h"
 #include "platform/Translation.h"
 #include "platform/WindowPlacement.h"
 #include "resources/Icons.h"
@@ -128,7 +128,7 @@ void OmbrelFrm::CreateGUIControls() {
 
     svDialog = new wxFileDialog(this, _("Choose a file"), "", "untitled.bmp", pictureWildcard(),
                                 wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
-    followFormatChoice(svDialog);
+    renameOnFilterChoice(svDialog, nameForFilter);
     opDialog = new wxFileDialog(this, _("Open a drawing"), "", "", drawingWildcard(),
                                 wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 

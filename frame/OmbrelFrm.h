@@ -8,9 +8,9 @@
 #include <vector>
 #include <wx/frame.h>
 
+#include "files/Formats.h"
 #include "frame/CommandIds.h"
 #include "frame/PictureCache.h"
-#include "files/Saving.h"
 #include "shapes/Objects.h"
 
 class wxFileDialog;

@@ -10,10 +10,10 @@
 #include <wx/log.h>
 #include <wx/statusbr.h>
 
+#include "files/DrawingFile.h"
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
 #include "platform/Translation.h"
-#include "files/DrawingFile.h"
 
 namespace {
 
@@ -37,11 +37,6 @@ int grownLength(int client, int canvas, int room) {
 }
 
 } // namespace
-
-wxString drawingWildcard() {
-    return _("Ombrel drawings (*.png, *.svg)") + "|*.png;*.svg|" + _("PNG picture (*.png)") +
-           "|*.png|" + _("SVG drawing (*.svg)") + "|*.svg|" + _("All files (*)") + "|*";
-}
 
 wxSize grownClientSize(wxSize client, wxSize canvas, wxSize room) {
     return wxSize(grownLength(client.x, canvas.x, room.x), grownLength(client.y, canvas.y, room.y));

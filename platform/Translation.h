@@ -10,3 +10,5 @@
 #define _(text) wxGetTranslation((text), "ombrel")
 // The same where one English word means two things: `context` tells which.
 #define C_(context, text) wxGetTranslation((text), "ombrel", (context))
+// A text to translate later, where it is only named (a table's label).
+#define N_(text) (text)
