@@ -1,18 +1,11 @@
-// The reader's problem sentences in the user's language. They come from the
-// program's catalog, as the window's texts do; shapes/ does not lean on
-// platform/, so it marks them with its own `_` (the same words as
-// platform/Translation.h), which po/update-pot.sh collects with the others.
-// Only .cpp files include this header, so the two never meet.
+// The reader's problem sentences in the user's language, marked with `_`
+// and `N_` of platform/Translation.h as the window's texts are.
 #pragma once
 
 #include <string>
 #include <wx/string.h>
-#include <wx/translation.h>
 
-// A text of the program's own.
-#define _(text) wxGetTranslation((text), "ombrel")
-// A text to translate later, where it is only named (a field's name).
-#define N_(text) (text)
+#include "platform/Translation.h"
 
 // A whole problem sentence in UTF-8.
 inline std::string problemSentence(const wxString& sentence) {

@@ -25,7 +25,7 @@ void loadCatalogs(const wxString& language) {
     if (!language.empty())
         translations->SetLanguage(language);
     translations->AddStdCatalog();
-    translations->AddCatalog("ombrel");
+    translations->AddCatalog(OMBREL_TEXT_DOMAIN);
 }
 
 } // namespace

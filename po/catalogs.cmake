@@ -1,5 +1,6 @@
 # The translations: every catalog listed in po/LINGUAS is checked and compiled
-# with msgfmt into <build>/locale/<language>/LC_MESSAGES/ombrel.mo, laid out as
+# with msgfmt into <build>/locale/<language>/LC_MESSAGES/<OMBREL_TEXT_DOMAIN>.mo
+# (ombrel.mo), laid out as
 # an installed share/locale, where the program run from the build finds them.
 # The desktop entry and the AppStream metadata get their translations from the
 # same catalogs. po/update-pot.sh refreshes the template and the catalogs.
@@ -14,7 +15,7 @@ set(_catalogs "")
 set(_po_files "")
 foreach(language ${OMBREL_LANGUAGES})
   set(_po ${_po_dir}/${language}.po)
-  set(_mo ${OMBREL_CATALOG_DIR}/${language}/LC_MESSAGES/ombrel.mo)
+  set(_mo ${OMBREL_CATALOG_DIR}/${language}/LC_MESSAGES/${OMBREL_TEXT_DOMAIN}.mo)
   add_custom_command(
     OUTPUT ${_mo}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${OMBREL_CATALOG_DIR}/${language}/LC_MESSAGES

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The texts to translate: refreshes po/ombrel.pot from the texts the code marks
-# (_ and C_, platform/Translation.h; _ and N_, files/ReaderText.h), the desktop entry and the AppStream
+# (_, C_ and N_ of platform/Translation.h), the desktop entry and the AppStream
 # metadata, and merges it into every catalog listed in po/LINGUAS.
 #   po/update-pot.sh             refresh the template and the catalogs
 #   po/update-pot.sh FILE.pot    only write the template as it would be to FILE
