@@ -4,6 +4,8 @@
 #  - msgfmt --check accepts every catalog (header, format strings such as %s);
 #  - no catalog has an untranslated or fuzzy entry, lacks a text of the
 #    template or holds one the template no longer has;
+#  - no catalog keeps obsolete (#~) entries, and no reference names a line
+#    (po/update-pot.sh writes file names only, so moving code changes nothing);
 #  - the template holds exactly the texts the code, the desktop entry and the
 #    AppStream metadata mark: it is made again in a scratch folder and compared.
 # Each failure names the catalog and the texts. Before that the check proves on
@@ -35,6 +37,16 @@ selected() {
     msgattrib "$2" --no-obsolete --no-wrap --no-location "$1" | sed -n 's/^msgid "\(..*\)"$/\1/p'
 }
 
+# The obsolete entries of a catalog, by their texts.
+obsolete() {
+    msgattrib --only-obsolete --no-wrap --no-location "$1" | sed -n 's/^#~ msgid "\(..*\)"$/  "\1"/p'
+}
+
+# References that name a line ("#: frame/Layout.cpp:122"), the first few as they stand.
+numbered_references() {
+    grep -E '^#:.*:[0-9]+( |$)' "$1" | head -n 3 | sed 's/^/  /'
+}
+
 # The texts in the first list and not in the second, one per line, quoted.
 only_in() {
     comm -23 <(sort -u "$1") <(sort -u "$2") | sed 's/^|//; s/.*/  "&"/'
@@ -54,6 +66,10 @@ check() {
         fail "po/LINGUAS lists [$(echo $listed)], the catalogs are [$(echo $found)]"
 
     texts "$dir/ombrel.pot" >"$scratch/template.texts" || fail "cannot read the template"
+    local numbered
+    numbered=$(numbered_references "$dir/ombrel.pot")
+    [ -z "$numbered" ] ||
+        fail "the template's references name lines (run po/update-pot.sh):"$'\n'"$numbered"
     texts "$made" >"$scratch/code.texts" || fail "cannot read the template made from the code"
     [ -s "$scratch/code.texts" ] || fail "the code marks no texts at all"
     local missing stale
@@ -76,6 +92,12 @@ check() {
         [ -z "$report" ] || fail "$language.po leaves texts untranslated:"$'\n'"$report"
         report=$(selected "$po" --only-fuzzy | sed 's/.*/  "&"/')
         [ -z "$report" ] || fail "$language.po has fuzzy entries:"$'\n'"$report"
+        report=$(obsolete "$po")
+        [ -z "$report" ] ||
+            fail "$language.po keeps obsolete entries (run po/update-pot.sh):"$'\n'"$report"
+        report=$(numbered_references "$po")
+        [ -z "$report" ] ||
+            fail "$language.po has references that name lines (run po/update-pot.sh):"$'\n'"$report"
         texts "$po" >"$scratch/catalog.texts" || fail "cannot read $language.po"
         report=$(only_in "$scratch/template.texts" "$scratch/catalog.texts")
         [ -z "$report" ] || fail "$language.po lacks texts of the template:"$'\n'"$report"
@@ -131,8 +153,19 @@ expect_fault "a text a catalog lacks" 'it.po lacks texts of the template:'$'\n''
     drop_text "Circle" it.po
 expect_fault "a catalog missing from LINGUAS" 'po/LINGUAS lists' \
     sed -i '/^pt_BR$/d' "$scratch/copy/LINGUAS"
+# obsolete_entry FILE: the copy's FILE keeps a text the code no longer marks.
+obsolete_entry() {
+    printf '\n#~ msgid "Save as BMP"\n#~ msgstr "Als BMP speichern"\n' >>"$scratch/copy/$1"
+}
+expect_fault "an obsolete entry" '  "Save as BMP"' \
+    obsolete_entry de.po
+expect_fault "a catalog's reference with a line" 'es.po has references that name lines' \
+    sed -i 's|^#: about/About1Frm.cpp$|#: about/About1Frm.cpp:59|' "$scratch/copy/es.po"
+expect_fault "a template's reference with a line" "the template's references name lines" \
+    sed -i 's|^#: frame/Tools.cpp$|#: frame/Tools.cpp:35|' "$scratch/copy/ombrel.pot"
 [ "$selftest_failures" -eq 0 ] || exit 1
-echo "the check finds untranslated, fuzzy, malformed, unlisted and missing texts"
+echo "the check finds untranslated, fuzzy, malformed, unlisted, missing and obsolete texts" \
+    "and references to lines"
 
 # --- The catalogs themselves ---------------------------------------------
 if ! check "$root/po" "$scratch/made.pot"; then
