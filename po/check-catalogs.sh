@@ -20,7 +20,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 for tool in msgfmt msgcat msgattrib xgettext msgmerge perl; do
     command -v "$tool" >/dev/null || {
-        echo "missing tool: $tool (Debian package gettext)" >&2
+        echo "missing tool: $tool (Debian packages gettext and perl)" >&2
         exit 1
     }
 done
@@ -85,8 +85,8 @@ within	|Dash	|Long Dash
 EOF
 }
 
-# Words a catalog keeps out, and why: a word that says the opposite of what a
-# command does, or a second word for one thing.
+# Words a catalog keeps out (in any case), and why: a word that says the
+# opposite of what a command does, or a second word for one thing.
 kept_out_words() {
     cat <<'EOF'
 de	Rückgängig	Undo steps forward, bringing back the shape Back took away: Wiederherstellen
@@ -123,7 +123,7 @@ consistency() {
         for (lines($keptOut)) {
             my ($in, $word, $why) = @$_;
             next unless $in eq $language;
-            print "  uses \"$word\" ($why): $_\n" for grep { index($_, $word) >= 0 } values %t;
+            print "  uses \"$word\" ($why): $_\n" for grep { index(lc $_, lc $word) >= 0 } sort values %t;
         }
         exit 0 unless $language eq "fr";
         # A space that may break, or none, where French wants a non-breaking one
