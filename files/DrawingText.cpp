@@ -107,14 +107,15 @@ void appendShape(std::string& text, const Object& shape) {
 
 // --- Reading -------------------------------------------------------------
 
-// A field as it may be quoted in a message: short, printable.
-std::string quoted(std::string_view field) {
-    std::string shown = "\"";
+// A field as a message shows it: short, printable. The sentence around it
+// carries the quotation marks, so that each language writes its own.
+std::string shownField(std::string_view field) {
+    std::string shown;
     for (std::size_t i = 0; i < field.size() && i < 24; ++i)
         shown.push_back(field[i] >= ' ' && field[i] <= '~' ? field[i] : '?');
     if (field.size() > 24)
         shown += "...";
-    return shown + "\"";
+    return shown;
 }
 
 // A drawing saved in a format version newer than this program reads.
@@ -169,9 +170,9 @@ public:
     // The line holds nothing more, and it ended as every line does.
     bool lineDone() {
         if (fieldAt <= line.size())
-            // TRANSLATORS: %s is the rest of the line, quoted.
-            return fail(problemSentence(_("there is more on the line than it should hold: %s"),
-                                        quoted(line.substr(fieldAt))));
+            // TRANSLATORS: %s is the rest of the line, in the language's quotation marks.
+            return fail(problemSentence(_("there is more on the line than it should hold: \"%s\""),
+                                        shownField(line.substr(fieldAt))));
         if (cutShort)
             return fail(problemSentence(_("the text is cut short")));
         return true;
@@ -195,10 +196,11 @@ public:
         if (f[0] == '-')
             value = -value;
         if (huge || value < lowest || value > highest)
-            // TRANSLATORS: a field's name, its quoted value, then the lowest and
-            // highest numbers it may hold: "its pen width "0" is out of range (1 to 100)".
-            return fail(problemSentence(_("its %s %s is out of range (%s to %s)"), _(what),
-                                        quoted(f), std::to_string(lowest),
+            // TRANSLATORS: a field's name, its value in the language's quotation
+            // marks, then the lowest and highest numbers it may hold:
+            // its pen width "0" is out of range (1 to 100).
+            return fail(problemSentence(_("its %s \"%s\" is out of range (%s to %s)"), _(what),
+                                        shownField(f), std::to_string(lowest),
                                         std::to_string(highest)));
         return true;
     }
@@ -228,8 +230,9 @@ public:
                 code = s.code;
                 return true;
             }
-        // TRANSLATORS: a field's name, then its quoted value.
-        return fail(problemSentence(_("its %s %s is not one Ombrel knows"), _(what), quoted(f)));
+        return fail(
+            // TRANSLATORS: a field's name, then its value in the language's quotation marks.
+            problemSentence(_("its %s \"%s\" is not one Ombrel knows"), _(what), shownField(f)));
     }
 
     bool colour(wxColour& colour, const char* what) {
@@ -251,14 +254,15 @@ public:
     }
 
     bool notWhole(const char* what, std::string_view f) {
-        // TRANSLATORS: a field's name, then its quoted value.
-        return fail(problemSentence(_("its %s %s is not a whole number"), _(what), quoted(f)));
+        return fail(
+            // TRANSLATORS: a field's name, then its value in the language's quotation marks.
+            problemSentence(_("its %s \"%s\" is not a whole number"), _(what), shownField(f)));
     }
 
     bool notColour(const char* what, std::string_view f) {
-        // TRANSLATORS: a field's name, then its quoted value.
-        return fail(problemSentence(_("its %s %s is not a colour (#rrggbb or #rrggbbaa)"), _(what),
-                                    quoted(f)));
+        // TRANSLATORS: a field's name, then its value in the language's quotation marks.
+        return fail(problemSentence(_("its %s \"%s\" is not a colour (#rrggbb or #rrggbbaa)"),
+                                    _(what), shownField(f)));
     }
 
     // What the rest of the text can hold, for counts it declares.
@@ -316,12 +320,12 @@ bool readHeader(TextReader& in, Drawing& drawing, std::size_t& shapeCount) {
         if (version > drawingFormatVersion)
             return in.failWhole(newerVersion(std::string(versionField)));
     } else if (digitsOnly) {
-        return in.failWhole(newerVersion(quoted(versionField)));
+        return in.failWhole(newerVersion(shownField(versionField)));
     }
     if (version < 1)
-        // TRANSLATORS: %s is the quoted version field.
-        return in.fail(
-            problemSentence(_("its version %s is not a version number"), quoted(versionField)));
+        // TRANSLATORS: %s is the version field, in the language's quotation marks.
+        return in.fail(problemSentence(_("its version \"%s\" is not a version number"),
+                                       shownField(versionField)));
     if (!in.lineDone())
         return false;
 
@@ -341,7 +345,9 @@ bool readHeader(TextReader& in, Drawing& drawing, std::size_t& shapeCount) {
         return false;
     if (static_cast<unsigned long long>(count) > drawingLimits::maxShapes)
         return in.failWhole(
-            problemSentence(_("it holds %s shapes, more than the limit of %s Ombrel opens"),
+            // TRANSLATORS: the number of shapes the drawing says it holds, then the
+            // most this program opens.
+            problemSentence(_("it holds %s shapes, more than Ombrel opens (at most %s)"),
                             std::to_string(count), std::to_string(drawingLimits::maxShapes)));
     if (static_cast<unsigned long long>(count) > in.bytesLeft() / shortestShapeLine)
         return in.fail(
@@ -359,7 +365,8 @@ bool readPointList(TextReader& in, Poly& line, std::size_t& pointsRead) {
         return in.fail(problemSentence(_("a polyline needs at least one point")));
     if (static_cast<unsigned long long>(count) > drawingLimits::maxPoints - pointsRead)
         return in.failWhole(
-            problemSentence(_("its polylines hold more than the limit of %s points Ombrel opens"),
+            // TRANSLATORS: %s is the most points this program opens, all polylines together.
+            problemSentence(_("its polylines hold more points than Ombrel opens (at most %s)"),
                             std::to_string(drawingLimits::maxPoints)));
     if (static_cast<unsigned long long>(count) > in.bytesLeft() / shortestPoint)
         return in.fail(
@@ -385,8 +392,9 @@ std::unique_ptr<Object> readShape(TextReader& in, std::size_t& pointsRead) {
         return nullptr;
     const ShapeKindInfo* kind = kindNamed(name);
     if (!kind) {
-        // TRANSLATORS: %s is the quoted name of a kind of shape.
-        in.fail(problemSentence(_("the shape kind %s is not one Ombrel knows"), quoted(name)));
+        in.fail(
+            // TRANSLATORS: %s is the name of a kind of shape, in the language's quotation marks.
+            problemSentence(_("the shape kind \"%s\" is not one Ombrel knows"), shownField(name)));
         return nullptr;
     }
     Point start, next;

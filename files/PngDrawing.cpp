@@ -165,6 +165,7 @@ std::string chunkProblem(const unsigned char* bytes, std::size_t size) {
         if (std::memcmp(type, "IEND", 4) == 0)
             return {};
     }
+    // TRANSLATORS: read inside "the PNG picture is damaged (%s)": "it" is the picture.
     return problemSentence(_("it is cut short, or a chunk's length is wrong"));
 }
 

@@ -46,7 +46,8 @@ add_custom_command(
 add_custom_target(ombrel_catalogs ALL DEPENDS ${_catalogs} ${_desktop} ${_metainfo})
 
 # `cmake --build build --target ombrel_update_pot`: the same as running
-# po/update-pot.sh (the template made again, merged into every catalog).
+# po/update-pot.sh (the template made again, merged into every catalog, whose
+# texts the code no longer marks are dropped, not kept as obsolete entries).
 add_custom_target(ombrel_update_pot
   COMMAND bash ${_po_dir}/update-pot.sh
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,8 @@
 #include "about/About1Frm.h"
 #include "frame/DrawingArea.h"
 #include "platform/Language.h"
+#include "shapes/DrawingFile.h"
+#include "shapes/PngDrawing.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/Scratch.h"
@@ -368,7 +371,7 @@ const std::map<std::string, const char*> germanTexts = {
     {"menu item 1007", "Speichern"},
     {"menu item 1008", "Beenden"},
     {"menu item 1084", "Zurück"},
-    {"menu item 1085", "Rückgängig"},
+    {"menu item 1085", "Wiederherstellen"},
     {"menu item 1019", "Linienzug"},
     {"menu item 1072", "Ellipse"},
     {"menu item 1009", "Farben"},
@@ -548,4 +551,121 @@ TEST_P(EveryLanguage, EveryToolbarItemFitsTheWindowWithTheFontsDesktopsUse) {
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLanguage, testing::ValuesIn(shippedLanguages()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              return info.param;
+                         });
+
+namespace {
+
+// Where a translation once said the opposite of what the program does, or
+// read wrong, as a user of each language reads it: Undo steps forward, the
+// Dash pen is named like the short and long dashes, the titles' mood, the
+// About window's date, and the reader's sentences with the language's own
+// quotation marks, the picture's gender and whole limits.
+struct WrittenOut {
+    std::string locale;
+    const char* redo;        // tool 1038 and Edit > Undo
+    const char* dash;        // Set > Pen style > Dash
+    const char* saveTitle;   // the save dialog's title
+    const char* date;        // the About window's date
+    const char* cutShort;    // a PNG cut short
+    const char* tooMany;     // a drawing claiming 100000000 shapes
+    const char* unknownKind; // a drawing with a shape kind "triangle" on line 4
+};
+
+void PrintTo(const WrittenOut& texts, std::ostream* os) {
+    *os << texts.locale;
+}
+
+const WrittenOut writtenOut[] = {
+    {"C", "Undo", "Dash", "Choose a file", "Date: 18.1.2009",
+     "the PNG picture is damaged (it is cut short, or a chunk's length is wrong)",
+     "it holds 100000000 shapes, more than Ombrel opens (at most 1000000)",
+     "its drawing is damaged at line 4: the shape kind \"triangle\" is not one Ombrel knows"},
+    {"de_DE.UTF-8", "Wiederherstellen", "Gestrichelt", "Datei auswählen", "Datum: 18.01.2009",
+     "das PNG-Bild ist beschädigt (es bricht vorzeitig ab, oder die Länge eines Blocks ist "
+     "falsch)",
+     "sie enthält 100000000 Formen und damit mehr, als Ombrel öffnet (höchstens 1000000)",
+     "ihre Zeichnung ist in Zeile 4 beschädigt: Ombrel kennt die Formart „triangle“ nicht"},
+    {"fr_FR.UTF-8", "Rétablir", "Tirets", "Choisir un fichier", "Date\u00a0: 18/01/2009",
+     "l’image PNG est endommagée (elle est tronquée, ou la longueur d’un bloc est fausse)",
+     "il contient 100000000 formes, plus qu’Ombrel n’en ouvre (1000000 au plus)",
+     "son dessin est endommagé à la ligne 4\u00a0: le type de forme «\u00a0triangle\u00a0» est "
+     "inconnu d’Ombrel"},
+    {"es_ES.UTF-8", "Rehacer", "Guiones", "Elegir un archivo", "Fecha: 18/01/2009",
+     "la imagen PNG está dañada (está cortada, o la longitud de un bloque es incorrecta)",
+     "contiene 100000000 formas, más de las que abre Ombrel (como máximo 1000000)",
+     "su dibujo está dañado en la línea 4: Ombrel no conoce el tipo de forma «triangle»"},
+    {"it_IT.UTF-8", "Ripristina", "Trattini", "Scegli un file", "Data: 18/01/2009",
+     "l'immagine PNG è danneggiata (è troncata, oppure la lunghezza di un blocco è errata)",
+     "contiene 100000000 forme, più di quante Ombrel ne apra (al massimo 1000000)",
+     "il suo disegno è danneggiato alla riga 4: Ombrel non conosce il tipo di forma «triangle»"},
+    {"pt_BR.UTF-8", "Refazer", "Tracejado", "Escolher um arquivo", "Data: 18/01/2009",
+     "a imagem PNG está danificada (ela está cortada, ou o tamanho de um bloco está errado)",
+     "ele contém 100000000 formas, mais do que o Ombrel abre (no máximo 1000000)",
+     "o desenho dele está danificado na linha 4: o Ombrel não conhece o tipo de forma "
+     "“triangle”"},
+};
+
+// What the reader says of `bytes`.
+std::string problemOf(const std::string& bytes) {
+    return readDrawing(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()).problem;
+}
+
+// An SVG file carrying the drawing text `text`.
+std::string svgCarrying(const std::string& text) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>"
+           "<drawing xmlns=\"urn:ombrel:drawing\">" +
+           text + "</drawing></metadata></svg>";
+}
+
+// A PNG drawing with its last half cut off.
+std::string pngCutShort() {
+    const std::vector<unsigned char> white(4 * 3 * 3, 255);
+    std::vector<unsigned char> png;
+    EXPECT_TRUE(
+        encodePngPicture(white.data(), 4, 3, "ombrel-drawing 1\ncanvas 4 3\nshapes 0\n", png));
+    return std::string(png.begin(), png.begin() + png.size() / 2);
+}
+
+class EveryLanguageWritesOut : public testing::TestWithParam<WrittenOut> {
+protected:
+    void SetUp() override { useLocale(GetParam().locale, {kCatalogs}); }
+    void TearDown() override {
+        std::setlocale(LC_ALL, "C");
+        wxTranslations::Set(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_P(EveryLanguageWritesOut, WhatTheWindowSays) {
+    FrameDriver ui;
+    Shown shown;
+    readMainWindow(ui.frame(), shown);
+    readAboutWindow(ui, shown);
+    const WrittenOut& texts = GetParam();
+    EXPECT_EQ(shown.at("tool " + std::to_string(ID_TOOL_UNDO_1038)).utf8_string(), texts.redo);
+    EXPECT_EQ(shown.at("menu item " + std::to_string(ID_MNU_UNDO_1085)).utf8_string(), texts.redo);
+    EXPECT_EQ(shown.at("menu item " + std::to_string(ID_MNU_DASH_1064)).utf8_string(), texts.dash);
+    EXPECT_EQ(shown.at("save dialog").utf8_string(), texts.saveTitle);
+    EXPECT_EQ(shown.at("about text " + std::to_string(ID_WXSTATICTEXT3_1004)).utf8_string(),
+              texts.date);
+}
+
+TEST_P(EveryLanguageWritesOut, WhatTheReaderSays) {
+    const WrittenOut& texts = GetParam();
+    EXPECT_EQ(problemOf(pngCutShort()), texts.cutShort);
+    EXPECT_EQ(problemOf(svgCarrying("ombrel-drawing 1\ncanvas 10 10\nshapes 100000000\n")),
+              texts.tooMany);
+    EXPECT_EQ(problemOf(svgCarrying("ombrel-drawing 1\ncanvas 10 10\nshapes 1\n"
+                                    "triangle 1 2 3 4 1 solid #000000 solid #ffffff 0\n")),
+              texts.unknownKind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EveryLanguageWritesOut, testing::ValuesIn(writtenOut),
+                         [](const testing::TestParamInfo<WrittenOut>& info) {
+                             std::string name = info.param.locale.substr(0, 5);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
                          });

@@ -74,7 +74,7 @@ TEXTS = {
         "locale": "de_DE.UTF-8",
         "about title": "Über Ombrel",
         "tools": ["Neues Dokument", "In Datei speichern", "Programm beenden", "Zurück",
-                  "Rückgängig", "Linie", "Rechteck", "Abgerundetes Rechteck", "Kreis", "Stift",
+                  "Wiederherstellen", "Linie", "Rechteck", "Abgerundetes Rechteck", "Kreis", "Stift",
                   "Hintergrund", "Vordergrund"],
         "edit toggle": "Bearbeiten", "pen width": "Linienbreite", "round": "Rundung",
         "swatches": ["Füllfarbe neuer Formen", "Umrissfarbe neuer Formen"],
@@ -84,7 +84,7 @@ TEXTS = {
         "selected rectangle": "Gewähltes Werkzeug: Rechteck", "saving": "Wird gespeichert …",
         "menus": {
             "Datei": ["Neu", "Öffnen", "Speichern", "Beenden"],
-            "Bearbeiten": ["Zurück", "Rückgängig", "Bild kopieren"],
+            "Bearbeiten": ["Zurück", "Wiederherstellen", "Bild kopieren"],
             "Hinzufügen": ["Linie", "Rechteck", "Kreis", "Linienzug", "Abgerundetes Rechteck",
                            "Ellipse"],
             "Einstellen": ["Farben", "Linienstil", "Objektfüllung"],
