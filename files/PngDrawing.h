@@ -19,9 +19,12 @@ inline constexpr const char* pngDrawingKeyword = "Ombrel drawing";
 bool encodePngPicture(const unsigned char* rgb, int width, int height,
                       const std::string& drawingText, std::vector<unsigned char>& png);
 
-// Reads the whole PNG (every chunk checked, every row decoded, the end
-// reached) and takes the drawing's text out of it. `textLimit` caps the
-// unpacked size of any text chunk.
+// Takes the drawing's text out of the PNG. Every chunk up to the end is
+// checked first (its length within the bytes, its checksum right), so the
+// file is known whole without decoding its pixels; libpng then reads the
+// chunks before the image data, and only when the drawing is not among them
+// (another writer may put it after) does it decode every row and read the
+// chunks after them. `textLimit` caps the unpacked size of any text chunk.
 CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size, std::size_t textLimit);
 
 // Whether the bytes start as every PNG file does.

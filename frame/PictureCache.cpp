@@ -66,6 +66,19 @@ std::vector<wxRect> mergeIntoCells(const std::vector<wxRect>& areas, wxSize size
     return merged;
 }
 
+// Whether any of the areas lies within `clipSlack` of the canvas's edges.
+// There the scratch picture ends where the canvas does, and must be cut as a
+// full rendering is: by its own edge alone. A clip of several rectangles is
+// cut otherwise by cairo (it intersects the outline with each rectangle), and
+// a wide pen's outline that crosses the canvas's edge then covers a pixel
+// next to it that a full rendering leaves, or the other way round.
+bool nearCanvasEdge(const std::vector<wxRect>& areas, wxSize size) {
+    const wxRect canvas(size);
+    return std::any_of(areas.begin(), areas.end(), [&](const wxRect& area) {
+        return !canvas.Contains(wxRect(area).Inflate(clipSlack));
+    });
+}
+
 } // namespace
 
 void PictureCache::notePixels(double pictures) {
@@ -387,9 +400,12 @@ void PictureCache::repaintThrough(wxMemoryDC& canvas, const Scene& scene,
     {
         wxMemoryDC dc(scratch);
         prepareCanvasPart(dc, extent, white);
-        // Clipping saves painting far from the areas; its edges stay outside them.
-        wide.Offset(-extent.x, -extent.y);
-        dc.SetDeviceClippingRegion(wide);
+        // Clipping saves painting far from the areas; its edges stay outside
+        // them. One area needs none: the picture ends where its clip would.
+        if (areas.size() > 1 && !nearCanvasEdge(areas, scene.size)) {
+            wide.Offset(-extent.x, -extent.y);
+            dc.SetDeviceClippingRegion(wide);
+        }
         for (int i : found)
             if (i < scene.count)
                 scene.shapes[i]->paintWithin(dc, scene.anchors, extent);

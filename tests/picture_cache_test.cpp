@@ -258,7 +258,6 @@ private:
     void resizeAcrossAnEdge() {
         const int tools[] = {ID_TOOL_LINE_1040, ID_TOOL_CIRCLE_1044, ID_TOOL_ROUNDRECTANGLE_1042,
                              ID_MNU_ELLIPSA_1072};
-        const int widths[] = {1, 2, 3, 4, 5, 9, 14, 21};
         const int dashes[] = {ID_MNU_SOLID_1013, ID_MNU_SHORTDASH_1063, ID_MNU_DASH_1064,
                               ID_MNU_LONGDASH_1065, ID_MNU_DOTDASH_1066};
         check("tool across an edge", false, [&] { ui.command(tools[pick(0, 3)]); });
@@ -272,7 +271,7 @@ private:
         motion(to, Button::Left);
         motion(to, Button::None);
         const bool selected = frame().selectedShape() != nullptr;
-        check("pen width", selected, [&] { ui.setSpin(ID_PENWIDTH_1050, widths[pick(0, 7)]); });
+        check("pen width", selected, [&] { ui.setSpin(ID_PENWIDTH_1050, pick(1, 100)); });
         check("pen style", selected, [&] { ui.command(dashes[pick(0, 4)]); });
         const wxSize now = client();
         resizeTo(wxSize(std::clamp(now.x + oddStep(), 200, 900),
@@ -357,6 +356,10 @@ void PrintTo(const ScreenRun& run, std::ostream* os) {
     *os << "scale " << run.scale << ", seed " << run.seed;
 }
 
+std::string screenRunName(const testing::TestParamInfo<ScreenRun>& info) {
+    return "scale" + std::to_string(info.param.scale) + "_seed" + std::to_string(info.param.seed);
+}
+
 class RandomUseOnScreen : public testing::TestWithParam<ScreenRun> {};
 
 TEST_P(RandomUseOnScreen, ScreenAlwaysShowsExactlyTheFullRendering) {
@@ -372,10 +375,7 @@ TEST_P(RandomUseOnScreen, ScreenAlwaysShowsExactlyTheFullRendering) {
 INSTANTIATE_TEST_SUITE_P(Scales, RandomUseOnScreen,
                          testing::Values(ScreenRun{1, 11}, ScreenRun{1, 12}, ScreenRun{2, 11},
                                          ScreenRun{2, 12}),
-                         [](const testing::TestParamInfo<ScreenRun>& info) {
-                             return "scale" + std::to_string(info.param.scale) + "_seed" +
-                                    std::to_string(info.param.seed);
-                         });
+                         screenRunName);
 
 // A rectangle that counts how often it is painted.
 class CountedRect : public Rect {
@@ -811,15 +811,14 @@ namespace {
 
 // Shapes that cross the canvas's right and bottom edges at every size the
 // window takes below, at slants and in curves: diagonal lines, wide dashed
-// lines, ellipses, circles and rounded rectangles, with every pen width.
+// lines, ellipses, circles and rounded rectangles, with pens of any width.
 // Cairo's cut at a picture's edge shows in the pixels next to it.
-void drawAcrossTheEdges(FrameDriver& ui) {
-    std::mt19937 rng(27);
+void drawAcrossTheEdges(FrameDriver& ui, unsigned seed) {
+    std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const ShapeKind kinds[] = {ShapeKind::Line, ShapeKind::Ellipse, ShapeKind::Circle,
                                ShapeKind::RoundRectangle};
     const int penStyles[] = {StyleSolid, StyleShortDash, StyleDash, StyleLongDash, StyleDotDash};
-    const int widths[] = {1, 2, 3, 4, 5, 8, 13, 21};
     for (int i = 0; i < 240; ++i) {
         const ShapeKind kind = kinds[i % 4];
         const bool acrossRight = i % 8 < 4;
@@ -830,7 +829,7 @@ void drawAcrossTheEdges(FrameDriver& ui) {
                                      : Point(from.x + pick(-150, 150), from.y + pick(20, 200));
         std::unique_ptr<Object> shape = makeShape(kind, from, pick(0, 40));
         shape->setPoint(to);
-        shape->setParams(widths[i % 8], wxColour(pick(0, 255), pick(0, 200), pick(0, 255)),
+        shape->setParams(pick(1, 100), wxColour(pick(0, 255), pick(0, 200), pick(0, 255)),
                          wxColour(pick(0, 120), pick(0, 120), pick(0, 120)));
         shape->setFill(penStyles[(i / 8) % 5]);
         shape->setBgFill(i % 3 == 0 ? StyleTransparent : StyleSolid);
@@ -850,17 +849,17 @@ void drawAcrossTheEdges(FrameDriver& ui) {
 
 } // namespace
 
-class EdgesOnResize : public testing::TestWithParam<int> {};
+class EdgesOnResize : public testing::TestWithParam<ScreenRun> {};
 
 // However the window is grown or shrunk, the canvas and the screen show
 // exactly what a fresh rendering at the new size shows (what File > Save writes).
 TEST_P(EdgesOnResize, GrowingAndShrinkingByOddAmountsKeepsTheCanvasExact) {
-    if (rerunOnOwnDisplay(GetParam()))
+    if (rerunOnOwnDisplay(GetParam().scale))
         return;
     FrameDriver ui;
     ui->SetClientSize(860, 650);
     ASSERT_TRUE(waitForClientSize(ui, [](wxSize now) { return now == wxSize(860, 650); }));
-    drawAcrossTheEdges(ui);
+    drawAcrossTheEdges(ui, GetParam().seed);
     const wxSize sizes[] = {{837, 623}, {941, 677}, {876, 640}, {1003, 731}, {799, 611},
                             {911, 733}, {829, 697}, {983, 607}, {801, 689}};
     for (const wxSize size : sizes) {
@@ -878,7 +877,9 @@ TEST_P(EdgesOnResize, GrowingAndShrinkingByOddAmountsKeepsTheCanvasExact) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, EdgesOnResize, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "scale" + std::to_string(info.param);
-                         });
+// Seed 1 once left a pixel of a wide pen's outline out of the canvas's last
+// column, where a clip of two rectangles met the canvas's edge.
+INSTANTIATE_TEST_SUITE_P(Scales, EdgesOnResize,
+                         testing::Values(ScreenRun{1, 1}, ScreenRun{1, 3}, ScreenRun{2, 1},
+                                         ScreenRun{2, 3}),
+                         screenRunName);
