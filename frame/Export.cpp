@@ -9,6 +9,7 @@
 #include <wx/statusbr.h>
 
 #include "frame/Saving.h"
+#include "platform/FileNames.h"
 #include "platform/Translation.h"
 #include "shapes/DrawingFile.h"
 #include "shapes/Svg.h"
@@ -33,7 +34,7 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
     const wxFileName chosen(svDialog->GetPath());
     const wxString path = chosen.GetPath() + "/" + chosen.GetFullName();
     if (savePicture(size, path))
-        SB->SetStatusText(wxString::Format(_("Saved to: %s"), path), 0);
+        SB->SetStatusText(wxString::Format(_("Saved to: %s"), shownFileName(path)), 0);
 }
 
 // The name's extension decides the format; anything else is a BMP.

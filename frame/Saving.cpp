@@ -20,6 +20,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "platform/FileNames.h"
 #include "platform/Translation.h"
 #include "shapes/PngDrawing.h"
 
@@ -263,12 +264,12 @@ bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
     Target target;
     int error = encoded ? 0 : ENOMEM;
     if (!error)
-        error = findTarget(std::string(path.fn_str()), target);
+        error = findTarget(fileNameBytes(path), target);
     if (!error)
         error = writeTarget(target, bytes);
     if (error) {
-        wxLogError("%s", wxString::Format(_("Could not save the picture to \"%s\": %s"), path,
-                                          wxSysErrorMsgStr(error)));
+        wxLogError("%s", wxString::Format(_("Could not save the picture to \"%s\": %s"),
+                                          shownFileName(path), wxSysErrorMsgStr(error)));
         return false;
     }
     return true;
