@@ -15,6 +15,7 @@
 
 #include "platform/Language.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -147,5 +148,25 @@ TEST_F(LanguageChoice, TheWindowTheToolkitAndGtkSpeakTheLanguageTheCLibraryPicks
         EXPECT_EQ(shown.toolkit, expected.toolkit);
         EXPECT_EQ(shown.gtk, expected.gtk);
         speakEnglishAgain();
+    }
+}
+
+// The real program as a desktop starts it: its first words (the message for an
+// option it does not know) are in the language the environment asks for.
+TEST(LanguageChoiceAtStart, TheProgramSpeaksTheLanguageTheCLibraryPicks) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"LANG=de_DE.UTF-8"}, "unbekannte Option"},
+        {{"LC_ALL=C", "LANG=de_DE.UTF-8"}, "unknown option"},
+        {{"LC_MESSAGES=POSIX", "LANG=de_DE.UTF-8"}, "unknown option"},
+        {{"LANGUAGE=de", "LANG=C"}, "unknown option"},
+        {{"LANGUAGE=de", "LANG=C.UTF-8"}, "unbekannte Option"},
+        {{"LANGUAGE=ja:fr", "LANG=de_DE.UTF-8"}, "option inconnue"},
+    };
+    for (const auto& [environment, says] : cases) {
+        SCOPED_TRACE(environment.front());
+        const RunResult run = runProgram({OMBREL_BINARY, "--nonsense"},
+                                         ProcessSetup(environmentWith(environment)), 60000);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_EQ(run.output.rfind(std::string("ombrel: ") + says, 0), 0u) << run.output;
     }
 }
