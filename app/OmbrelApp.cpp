@@ -1,17 +1,36 @@
 #include "app/OmbrelApp.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
 #include "frame/OmbrelFrm.h"
+#include "platform/FileNames.h"
 #include "platform/Language.h"
 #include "platform/Translation.h"
 
-// In a release build (NDEBUG) this also switches the toolkit's assertion
-// checks off, so a user never sees an assertion dialog.
-wxIMPLEMENT_APP(OmbrelFrmApp);
+wxIMPLEMENT_WX_THEME_SUPPORT wxIMPLEMENT_APP_NO_MAIN(OmbrelFrmApp);
+
+namespace {
+
+// The program's arguments as the bytes given: the toolkit would decode them
+// with the character set of the locale, and file names are bytes.
+std::vector<std::string> programArguments;
+
+} // namespace
+
+// The toolkit sees only its own options.
+int main(int argc, char** argv) {
+    // In a release build (NDEBUG) this switches the toolkit's assertion
+    // checks off, so a user never sees an assertion dialog.
+    wxDISABLE_DEBUG_SUPPORT();
+    SplitCommandLine split = splitCommandLine(argc, argv);
+    programArguments = split.program;
+    int toolkitCount = static_cast<int>(split.toolkit.size()) - 1;
+    return wxEntry(toolkitCount, split.toolkit.data());
+}
 
 namespace {
 
@@ -48,7 +67,7 @@ CommandLine readCommandLine(const std::vector<wxString>& args) {
         } else if (!optionsEnded && arg.length() > 1 && arg[0] == '-') {
             line.ask = CommandLine::Ask::Mistake;
             // TRANSLATORS: %s is the option as it was typed, such as "--verbose".
-            line.mistake = wxString::Format(_("unknown option '%s'"), arg);
+            line.mistake = wxString::Format(_("unknown option '%s'"), shownFileName(arg));
             return line;
         } else {
             files.push_back(arg);
@@ -86,8 +105,8 @@ std::vector<wxString> catalogFolders() {
 bool OmbrelFrmApp::OnInit() {
     useLanguageOfEnvironment(catalogFolders());
     std::vector<wxString> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
+    for (const std::string& arg : programArguments)
+        args.push_back(fileNameFromBytes(arg));
     const CommandLine line = readCommandLine(args);
     if (line.ask == CommandLine::Ask::Help) {
         std::fputs(usage().utf8_str().data(), stdout);

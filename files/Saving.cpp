@@ -17,6 +17,7 @@
 #include <wx/mstream.h>
 
 #include "files/PngDrawing.h"
+#include "platform/FileNames.h"
 #include "platform/Translation.h"
 
 namespace {
@@ -250,12 +251,12 @@ bool writeEncodedPicture(bool encoded, const std::vector<unsigned char>& bytes,
     Target target;
     int error = encoded ? 0 : ENOMEM;
     if (!error)
-        error = findTarget(std::string(path.fn_str()), target);
+        error = findTarget(fileNameBytes(path), target);
     if (!error)
         error = writeTarget(target, bytes);
     if (error) {
-        wxLogError("%s", wxString::Format(_("Could not save the picture to \"%s\": %s"), path,
-                                          wxSysErrorMsgStr(error)));
+        wxLogError("%s", wxString::Format(_("Could not save the picture to \"%s\": %s"),
+                                          shownFileName(path), wxSysErrorMsgStr(error)));
         return false;
     }
     return true;

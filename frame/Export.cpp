@@ -10,6 +10,7 @@
 
 #include "files/Formats.h"
 #include "files/Saving.h"
+#include "platform/FileNames.h"
 #include "platform/Translation.h"
 
 std::string OmbrelFrm::drawingAsSvg(wxSize size) const {
@@ -30,7 +31,7 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
     const wxFileName chosen(svDialog->GetPath());
     const wxString path = chosen.GetPath() + "/" + chosen.GetFullName();
     if (savePicture(size, path))
-        SB->SetStatusText(wxString::Format(_("Saved to: %s"), path), 0);
+        SB->SetStatusText(wxString::Format(_("Saved to: %s"), shownFileName(path)), 0);
 }
 
 // The name's extension decides the format.

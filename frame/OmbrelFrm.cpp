@@ -8,6 +8,7 @@
 #include <wx/tglbtn.h>
 
 #include "about/About1Frm.h"
+#include "platform/DesktopClipboard.h"
 #include "platform/Translation.h"
 
 int OmbrelFrm::select = -1;
@@ -89,8 +90,9 @@ OmbrelFrm::~OmbrelFrm() {
 
 // The window goes at the next idle time. A close asked for by assistive
 // technology comes with no event from the window system that would bring
-// idle time on, so ask for it.
+// idle time on, so ask for it. Closing the window ends the program.
 void OmbrelFrm::OnClose(wxCloseEvent&) {
+    leaveClipboardToTheEnd();
     Destroy();
     wxWakeUpIdle();
 }

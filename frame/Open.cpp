@@ -13,6 +13,7 @@
 #include "files/DrawingFile.h"
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
+#include "platform/FileNames.h"
 #include "platform/Translation.h"
 
 namespace {
@@ -59,7 +60,8 @@ bool OmbrelFrm::openDrawing(const wxString& path) {
     DrawingRead read = readDrawingFile(path);
     if (!read.ok) {
         // TRANSLATORS: the file's path, then what is wrong with it.
-        wxLogError(_("Could not open \"%s\": %s"), path, wxString::FromUTF8(read.problem));
+        wxLogError(_("Could not open \"%s\": %s"), shownFileName(path),
+                   wxString::FromUTF8(read.problem));
         return false;
     }
     clearDrawing();
@@ -72,7 +74,7 @@ bool OmbrelFrm::openDrawing(const wxString& path) {
     pictures.everythingChanged(scene());
     paint(true);
     setEditButtons();
-    SB->SetStatusText(wxString::Format(_("Opened: %s"), path), 0);
+    SB->SetStatusText(wxString::Format(_("Opened: %s"), shownFileName(path)), 0);
     return true;
 }
 

@@ -38,6 +38,24 @@ void releaseOffers(GtkClipboard*, gpointer data) {
     delete static_cast<Offered*>(data);
 }
 
+// GTK's hand-over runs a main loop of its own until the manager answers, and
+// is not re-entrant: one started inside another takes over the other's loop,
+// which then never ends, nor does the program.
+bool handingOver = false;
+bool copiedMeanwhile = false;
+bool programEnding = false;
+
+// Where no manager runs, or the window system keeps no contents (Wayland),
+// nothing is asked.
+void storeClipboard() {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (!clipboard ||
+        !gdk_display_supports_clipboard_persistence(gtk_clipboard_get_display(clipboard)))
+        return;
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+    gtk_clipboard_store(clipboard);
+}
+
 } // namespace
 
 bool putOnClipboard(std::vector<ClipboardOffer> offers) {
@@ -53,18 +71,26 @@ bool putOnClipboard(std::vector<ClipboardOffer> offers) {
                                      serveOffer, releaseOffers, offered.get()))
         return false;
     offered.release(); // the clipboard's now
+    // What GTK hands over as its last main loop ends.
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+    if (handingOver)
+        copiedMeanwhile = true;
     return true;
 }
 
-// Where no manager runs, or the window system keeps no contents (Wayland),
-// nothing is asked.
 void handClipboardToManager() {
-    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    if (!clipboard ||
-        !gdk_display_supports_clipboard_persistence(gtk_clipboard_get_display(clipboard)))
+    if (handingOver || programEnding)
         return;
-    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
-    gtk_clipboard_store(clipboard);
+    handingOver = true;
+    do {
+        copiedMeanwhile = false;
+        storeClipboard();
+    } while (copiedMeanwhile && !programEnding);
+    handingOver = false;
+}
+
+void leaveClipboardToTheEnd() {
+    programEnding = true;
 }
 
 #else
@@ -82,8 +108,17 @@ bool putOnClipboard(std::vector<ClipboardOffer> offers) {
     return open && wxTheClipboard->SetData(all.release());
 }
 
+namespace {
+bool programEnding = false;
+}
+
 void handClipboardToManager() {
-    wxTheClipboard->Flush();
+    if (!programEnding)
+        wxTheClipboard->Flush();
+}
+
+void leaveClipboardToTheEnd() {
+    programEnding = true;
 }
 
 #endif

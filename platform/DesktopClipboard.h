@@ -20,5 +20,11 @@ bool putOnClipboard(std::vector<ClipboardOffer> offers);
 // Hands a copy of what the program put on the clipboard to the desktop's
 // clipboard manager, where one runs, so that it can be pasted after the
 // program has closed. It waits for the manager (a few seconds at most) while
-// the program's events go on being handled: call it last.
+// the program's events go on being handled: call it last. One hand-over runs
+// at a time: called during one, it returns at once, and what was copied
+// meanwhile is handed over when the one running ends.
 void handClipboardToManager();
+
+// The program is ending: no hand-over starts any more. The toolkit hands the
+// clipboard over once more itself, as its last main loop ends.
+void leaveClipboardToTheEnd();

@@ -1,11 +1,12 @@
 #include "platform/Language.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/translation.h>
-#include <wx/uilocale.h>
 
 namespace {
 
@@ -17,26 +18,107 @@ void lookInFolders(const std::vector<wxString>& folders) {
             wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
 }
 
-// The program's catalog and the toolkit's, for `language` or, when it is
-// empty, for the languages the environment prefers.
+// The program's catalog and the toolkit's for `language`; none for English,
+// the language of the program's own texts.
 void loadCatalogs(const wxString& language) {
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations); // owns it, and drops the one before
-    if (!language.empty())
-        translations->SetLanguage(language);
+    if (language.empty())
+        return;
+    translations->SetLanguage(language);
     translations->AddStdCatalog();
     translations->AddCatalog(OMBREL_TEXT_DOMAIN);
+}
+
+bool isCLocale(const std::string& name) {
+    return name == "C" || name == "POSIX";
+}
+
+std::string messagesLocale() {
+    const char* name = std::setlocale(LC_MESSAGES, nullptr);
+    return name ? name : "C";
+}
+
+// The languages the C library looks up messages in, in order (GNU gettext's
+// rule, which GTK's own texts follow): the entries of LANGUAGE, unless the
+// messages locale is C or POSIX; else that locale alone. None: untranslated.
+std::vector<std::string> languagesAsked() {
+    const std::string locale = messagesLocale();
+    if (isCLocale(locale))
+        return {};
+    const char* list = std::getenv("LANGUAGE");
+    if (!list || !*list)
+        return {locale};
+    std::vector<std::string> entries;
+    std::string entry;
+    for (const char* c = list;; ++c) {
+        if (*c == ':' || *c == '\0') {
+            if (!entry.empty())
+                entries.push_back(entry);
+            entry.clear();
+            if (*c == '\0')
+                return entries;
+        } else {
+            entry += *c;
+        }
+    }
+}
+
+// "de_DE.UTF-8@euro" -> "de_DE".
+wxString languageOf(const std::string& entry) {
+    return wxString::FromUTF8(entry.substr(0, entry.find_first_of(".@")));
+}
+
+bool hasCatalog(const wxArrayString& available, const wxString& language) {
+    return available.Index(language) != wxNOT_FOUND ||
+           available.Index(language.BeforeFirst('_')) != wxNOT_FOUND;
+}
+
+// The entry of `asked` the program speaks: the first one with a catalog of the
+// program, or none (English) when English, C or POSIX comes first or none has
+// one. Its language, or empty.
+struct Spoken {
+    std::string entry;
+    wxString language;
+};
+Spoken languageSpoken(const std::vector<std::string>& asked) {
+    const wxArrayString available = wxFileTranslationsLoader().GetAvailableTranslations("ombrel");
+    for (const std::string& entry : asked) {
+        const wxString language = languageOf(entry);
+        if (isCLocale(entry) || language == "en" || language.StartsWith("en_"))
+            return {entry, ""};
+        if (hasCatalog(available, language))
+            return {entry, language};
+    }
+    return {"C", ""};
+}
+
+// Makes the C library, and with it GTK's own texts and the system's error
+// messages, look up the language the program speaks and no other: a language
+// asked for first that has no catalog of the program's would otherwise give
+// GTK's dialogs another language than the window's.
+void askTheCLibraryFor(const std::string& entry) {
+    if (isCLocale(messagesLocale()))
+        return; // LANGUAGE is not read then: untranslated, as the program
+    setenv("LANGUAGE", entry.c_str(), 1);
+    // Setting the locale again makes the C library forget the translations it
+    // looked up before.
+    const std::string locale = messagesLocale();
+    std::setlocale(LC_MESSAGES, locale.c_str());
 }
 
 } // namespace
 
 void useLanguageOfEnvironment(const std::vector<wxString>& catalogFolders) {
     // The toolkit keeps GTK from setting the locale at start; without it GTK's
-    // own texts stay English. A locale the system lacks is no error to show.
+    // own texts stay English. A locale the system lacks leaves the C locale,
+    // and that is no error to show.
     wxLogNull quiet;
-    wxUILocale::UseDefault();
+    std::setlocale(LC_ALL, "");
     lookInFolders(catalogFolders);
-    loadCatalogs("");
+    const Spoken spoken = languageSpoken(languagesAsked());
+    askTheCLibraryFor(spoken.entry);
+    loadCatalogs(spoken.language);
 }
 
 void useLocale(const wxString& localeName, const std::vector<wxString>& catalogFolders) {

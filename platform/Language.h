@@ -6,11 +6,15 @@
 #include <vector>
 #include <wx/string.h>
 
-// The language of the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), with
-// the catalogs found first in these folders, each laid out as share/locale
-// (<folder>/<language>/LC_MESSAGES/ombrel.mo), then in the toolkit's own place.
-// A language without a catalog, C and English leave every text English; a
-// locale the system does not have leaves the C library's locale as it was.
+// The language of the environment, by the C library's rule: the locale
+// LC_ALL, LC_MESSAGES or LANG names (the first one set), and LANGUAGE's list of
+// preferences unless that locale is C or POSIX. The first language asked for
+// that the program has a catalog of is the language of the program's texts,
+// of the toolkit's and of GTK's own (the C library is made to look up that one
+// language); English, C or POSIX asked for first, or none with a catalog, make
+// every text English. The catalogs are found first in these folders, each laid
+// out as share/locale (<folder>/<language>/LC_MESSAGES/ombrel.mo), then in the
+// toolkit's own place. A locale the system does not have leaves the C locale.
 void useLanguageOfEnvironment(const std::vector<wxString>& catalogFolders);
 
 // The same for one locale ("de_DE.UTF-8", "pt_BR.UTF-8"), whatever the

@@ -7,7 +7,10 @@
 // its own, where no other test copies.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -20,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <wx/app.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -127,12 +131,14 @@ std::vector<std::string> pngChunks(const std::vector<unsigned char>& png) {
 }
 
 // A clipboard manager as desktops run one, on a connection of its own in a
-// thread of its own: it owns CLIPBOARD_MANAGER and, when a program asks it to
-// save the clipboard (SAVE_TARGETS), reads every type the clipboard offers
-// from that program, as it would to serve them once the program has gone.
+// thread of its own: it owns CLIPBOARD_MANAGER and, whenever a program asks it
+// to save the clipboard (SAVE_TARGETS), reads every type the clipboard offers
+// from that program, as it would to serve them once the program has gone. A
+// slow one (`holdMs` > 0) keeps each request waiting until another comes or
+// that long has passed.
 class ClipboardManager {
 public:
-    ClipboardManager() : worker([this] { run(); }) {
+    explicit ClipboardManager(int holdMs = 0) : holdMs(holdMs), worker([this] { run(); }) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return state != State::Starting; });
     }
@@ -162,9 +168,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return trouble;
     }
+    // How many requests to save it has answered.
+    int answered() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return answers;
+    }
 
 private:
     enum class State { Starting, Waiting, Saved, Failed };
+    static constexpr long testLimit = 60000;
 
     bool isSaved() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -190,21 +202,29 @@ private:
             return become(State::Failed, "could not own CLIPBOARD_MANAGER");
         }
         become(State::Waiting);
-        XEvent event;
-        while (nextEvent(event)) {
-            if (event.type != SelectionRequest || event.xselectionrequest.selection != manager ||
-                event.xselectionrequest.target != atom("SAVE_TARGETS"))
-                continue;
-            const XSelectionRequestEvent request = event.xselectionrequest;
+        XEvent other;
+        for (;;) {
+            while (requests.empty() && !stopping && clock.Time() < testLimit)
+                nextEvent(other, testLimit, 1);
+            if (requests.empty())
+                break;
+            const long until = clock.Time() + holdMs;
+            while (holdMs > 0 && nextEvent(other, until, 2)) {
+            }
+            const XSelectionRequestEvent request = requests.front();
+            requests.pop_front();
             std::map<std::string, std::vector<unsigned char>> copy;
             const bool read = saveClipboard(copy);
             answer(request, read);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 saved = copy;
+                ++answers;
             }
-            become(read ? State::Saved : State::Failed, read ? "" : "could not read the clipboard");
-            break;
+            if (!read)
+                become(State::Failed, "could not read the clipboard");
+            else if (!isSaved())
+                become(State::Saved);
         }
         if (!isSaved())
             become(State::Failed, "nobody asked to save the clipboard");
@@ -213,12 +233,23 @@ private:
 
     Atom atom(const char* name) { return XInternAtom(display, name, False); }
 
-    // The next event, within the time a test may take.
-    bool nextEvent(XEvent& event) {
-        while (!stopping && clock.Time() < 60000) {
+    bool isSaveRequest(const XEvent& event) {
+        return event.type == SelectionRequest &&
+               event.xselectionrequest.selection == atom("CLIPBOARD_MANAGER") &&
+               event.xselectionrequest.target == atom("SAVE_TARGETS");
+    }
+
+    // The next event that is not a request to save (those queue up): false
+    // when none comes before `until` on the clock, or once `waiting` requests
+    // are queued.
+    bool nextEvent(XEvent& event, long until = testLimit, size_t waiting = size_t(-1)) {
+        while (!stopping && clock.Time() < until && requests.size() < waiting) {
             if (XPending(display) > 0) {
                 XNextEvent(display, &event);
-                return true;
+                if (!isSaveRequest(event))
+                    return true;
+                requests.push_back(event.xselectionrequest);
+                continue;
             }
             pollfd connection{ConnectionNumber(display), POLLIN, 0};
             poll(&connection, 1, 20);
@@ -303,6 +334,9 @@ private:
         XFlush(display);
     }
 
+    const int holdMs;
+    std::deque<XSelectionRequestEvent> requests;
+    int answers = 0;
     std::atomic<bool> stopping{false};
     wxStopWatch clock;
     std::mutex mutex;
@@ -529,6 +563,61 @@ TEST_F(CopyPicture, AnotherProgramMayTakeTheClipboardAndGiveItBack) {
     const Pasted png = xclipRead("image/png", dir);
     EXPECT_EQ(png.status, 0);
     EXPECT_TRUE(png.bytes == saved("again.png"));
+}
+
+// Ends this test program, failing, when `done` has not come within the
+// bound: a program that hangs would otherwise hang the test.
+class HangWatch {
+public:
+    explicit HangWatch(const char* what, int seconds)
+        : watcher([this, what, seconds] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return over; })) {
+                  std::fprintf(stderr, "%s did not happen within %d seconds\n", what, seconds);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~HangWatch() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            over = true;
+        }
+        ended.notify_all();
+        watcher.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool over = false;
+    std::thread watcher; // last: it starts once everything above is there
+};
+
+// GTK's hand-over to a clipboard manager waits for it in a main loop of its
+// own, and one started inside another would leave that one waiting for ever.
+// Two copies in quick succession while the manager is slow, then a close: the
+// program's main loop ends, having asked the manager once for the copies (the
+// second waits for the first hand-over to end, and then has nothing newer to
+// hand over) and once more as it ended.
+TEST(ClipboardHandOver, TwoQuickCopiesToASlowManagerThenACloseEndTheProgram) {
+    if (rerunOnOwnDisplay())
+        return;
+    ClipboardManager manager(2000);
+    ASSERT_TRUE(manager.ready()) << manager.problem();
+    FrameDriver ui(canvasSize);
+    ui.command(ID_TOOL_RECTANGLE_1043);
+    ui.drag({{30, 40}, {31, 41}, {220, 180}});
+    {
+        HangWatch watch("the end of the program's main loop", 90);
+        // Nothing runs between them: both hand-overs and the close wait for
+        // the main loop, and come while the first hand-over waits.
+        ui.command(ID_MNU_COPYPICTURE_1087);
+        ui.command(ID_MNU_COPYPICTURE_1087);
+        wxTheApp->CallAfter([&ui] { ui->Close(false); });
+        wxTheApp->OnRun();
+    }
+    EXPECT_EQ(manager.problem(), "");
+    EXPECT_EQ(manager.answered(), 2);
 }
 
 } // namespace

@@ -72,8 +72,9 @@ ombrel_require() {
 }
 
 # The locales of the languages the program ships (po/LINGUAS), for the tests
-# that run it in them: each one generated when the system lacks it.
-OMBREL_TEST_LOCALES=(de_DE fr_FR es_ES it_IT pt_BR)
+# that run it in them, and an English one, for the tests of how the language
+# is chosen: each one generated when the system lacks it.
+OMBREL_TEST_LOCALES=(de_DE fr_FR es_ES it_IT pt_BR en_US)
 ombrel_locales() {
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
