@@ -1,17 +1,17 @@
 #include "app/OmbrelApp.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 #include <wx/filename.h>
+#include <wx/init.h>
 #include <wx/stdpaths.h>
 
 #include "frame/OmbrelFrm.h"
 #include "platform/Language.h"
 #include "platform/Translation.h"
 
-// In a release build (NDEBUG) this also switches the toolkit's assertion
-// checks off, so a user never sees an assertion dialog.
-wxIMPLEMENT_APP(OmbrelFrmApp);
+wxIMPLEMENT_APP_NO_MAIN(OmbrelFrmApp);
 
 namespace {
 
@@ -81,25 +81,59 @@ std::vector<wxString> catalogFolders() {
     return folders;
 }
 
-} // namespace
-
-bool OmbrelFrmApp::OnInit() {
-    useLanguageOfEnvironment(catalogFolders());
+std::vector<wxString> argumentsOf(const wxAppConsole& app) {
     std::vector<wxString> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    const CommandLine line = readCommandLine(args);
+    for (int i = 1; i < app.argc; ++i)
+        args.push_back(app.argv[i]);
+    return args;
+}
+
+// Help or a usage mistake, answered in the user's language by the toolkit's
+// base alone, which opens no display: its exit status, or nothing when the
+// command line asks for the window.
+std::optional<int> answerWithoutWindow(int argc, char** argv) {
+    auto* app = new wxAppConsole; // the initializer below owns it
+    wxAppConsole::SetInstance(app);
+    const wxInitializer base(argc, argv);
+    if (!base.IsOk())
+        return 1;
+    useLanguageOfEnvironment(catalogFolders());
+    const CommandLine line = readCommandLine(argumentsOf(*app));
     if (line.ask == CommandLine::Ask::Help) {
         std::fputs(usage().utf8_str().data(), stdout);
-        earlyExit = 0;
-        return true;
+        return 0;
     }
     if (line.ask == CommandLine::Ask::Mistake) {
         std::fprintf(stderr, "ombrel: %s\n%s", line.mistake.utf8_str().data(),
                      usage().utf8_str().data());
-        earlyExit = 2;
-        return true;
+        return 2;
     }
+    return std::nullopt;
+}
+
+// Only an option or more than one argument can be anything but a window.
+bool mayNeedNoWindow(int argc, char** argv) {
+    return argc > 2 || (argc == 2 && argv[1][0] == '-');
+}
+
+} // namespace
+
+// The toolkit opens the display as it starts a window program: help and
+// usage mistakes are answered before that, so they need no display.
+int main(int argc, char** argv) {
+    // In a release build (NDEBUG) the toolkit's assertion checks are off, so
+    // a user never sees an assertion dialog.
+    wxDISABLE_DEBUG_SUPPORT();
+    if (mayNeedNoWindow(argc, argv))
+        if (const std::optional<int> status = answerWithoutWindow(argc, argv))
+            return *status;
+    return wxEntry(argc, argv);
+}
+
+bool OmbrelFrmApp::OnInit() {
+    useLanguageOfEnvironment(catalogFolders());
+    // Help and mistakes were answered before the window program started.
+    const CommandLine line = readCommandLine(argumentsOf(*this));
 
     const wxString title = "Ombrel";
     OmbrelFrm* frame = new OmbrelFrm(nullptr, ID_OMBRELFRM, title, wxDefaultPosition, wxDefaultSize,
@@ -111,10 +145,4 @@ bool OmbrelFrmApp::OnInit() {
     if (line.openFile)
         frame->openDrawing(line.file);
     return true;
-}
-
-int OmbrelFrmApp::OnRun() {
-    if (earlyExit >= 0)
-        return earlyExit;
-    return wxApp::OnRun();
 }
