@@ -17,6 +17,7 @@
 #include "frame/Open.h"
 #include "frame/Saving.h"
 #include "frame/StatusLine.h"
+#include "platform/OnDemandDialogs.h"
 #include "platform/Translation.h"
 #include "platform/WindowPlacement.h"
 #include "resources/Icons.h"
@@ -81,7 +82,11 @@ wxMenu* makeMenu(std::initializer_list<MenuEntry> entries) {
 // reads the desktop's own (GNOME: Cantarell 11, or more with large text).
 // With these paddings and narrow separators the toolbar takes about 730
 // pixels at 10 points and still fits 800 at 14.
-void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
+//
+// The look goes in before any control is made: it matches only the named
+// toolbar, but a look added later makes GTK work out the style of every
+// widget on the screen again.
+void addCompactToolBarLook() {
 #ifdef __WXGTK3__
     static GtkCssProvider* look = nullptr;
     if (!look) {
@@ -100,6 +105,11 @@ void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
                                                   GTK_STYLE_PROVIDER(look),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
+#endif
+}
+
+void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
+#ifdef __WXGTK3__
     gtk_widget_set_name(GTK_WIDGET(bar->GetHandle()), "ombrel-toolbar");
     for (wxSpinCtrl* spin : spins) {
         gtk_entry_set_width_chars(GTK_ENTRY(spin->GetHandle()), 3);
@@ -114,6 +124,7 @@ void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
 } // namespace
 
 void OmbrelFrm::CreateGUIControls() {
+    addCompactToolBarLook();
     paintspace = new DrawingArea(this, ID_PAINTSPACE_1020, wxPoint(12, 77), wxSize(295, 253));
 
     createToolBar();
@@ -121,16 +132,15 @@ void OmbrelFrm::CreateGUIControls() {
     SB = new StatusLine(this, ID_SB_1041, wxST_SIZEGRIP);
     SB->SetToolTip(_("Text"));
 
-    dgFgcol = new wxColourDialog(this);
-    dgBgcol = new wxColourDialog(this);
+    dgFgcol = new OnDemandColourDialog(this);
+    dgBgcol = new OnDemandColourDialog(this);
 
     createMenuBar();
 
-    svDialog = new wxFileDialog(this, _("Choose a file"), "", "untitled.bmp", pictureWildcard(),
-                                wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
-    followFormatChoice(svDialog);
-    opDialog = new wxFileDialog(this, _("Open a drawing"), "", "", drawingWildcard(),
-                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    svDialog = new OnDemandFileDialog(this, _("Choose a file"), "untitled.bmp", pictureWildcard(),
+                                      wxFD_SAVE, followFormatChoice);
+    opDialog = new OnDemandFileDialog(this, _("Open a drawing"), "", drawingWildcard(),
+                                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
     SetStatusBar(SB);
     WxToolBar1->SetToolBitmapSize(wxSize(22, 22));
