@@ -17,8 +17,8 @@ static void addMenu(GtkWidget* bar, const char* title, const char* const* items)
 static GtkWidget* menuBar(void) {
     static const char* const file[] = {"New", "Open", "Save", "Exit", NULL};
     static const char* const edit[] = {"Back", "Undo", "Copy picture", NULL};
-    static const char* const add[] = {"Line", "Rectangle", "Circle", "Polyline",
-                                      "Round Rectangle", "Ellipse", NULL};
+    static const char* const add[] = {
+        "Line", "Rectangle", "Circle", "Polyline", "Round Rectangle", "Ellipse", NULL};
     static const char* const set[] = {"Colors", "Pen style", "Object Fill", NULL};
     static const char* const help[] = {"About Ombrel", NULL};
     GtkWidget* bar = gtk_menu_bar_new();
