@@ -82,11 +82,7 @@ wxMenu* makeMenu(std::initializer_list<MenuEntry> entries) {
 // reads the desktop's own (GNOME: Cantarell 11, or more with large text).
 // With these paddings and narrow separators the toolbar takes about 730
 // pixels at 10 points and still fits 800 at 14.
-//
-// The look goes in before any control is made: it matches only the named
-// toolbar, but a look added later makes GTK work out the style of every
-// widget on the screen again.
-void addCompactToolBarLook() {
+void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
 #ifdef __WXGTK3__
     static GtkCssProvider* look = nullptr;
     if (!look) {
@@ -105,11 +101,6 @@ void addCompactToolBarLook() {
                                                   GTK_STYLE_PROVIDER(look),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-#endif
-}
-
-void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
-#ifdef __WXGTK3__
     gtk_widget_set_name(GTK_WIDGET(bar->GetHandle()), "ombrel-toolbar");
     for (wxSpinCtrl* spin : spins) {
         gtk_entry_set_width_chars(GTK_ENTRY(spin->GetHandle()), 3);
@@ -124,7 +115,6 @@ void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
 } // namespace
 
 void OmbrelFrm::CreateGUIControls() {
-    addCompactToolBarLook();
     paintspace = new DrawingArea(this, ID_PAINTSPACE_1020, wxPoint(12, 77), wxSize(295, 253));
 
     createToolBar();
