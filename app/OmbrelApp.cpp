@@ -1,9 +1,11 @@
 #include "app/OmbrelApp.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/filename.h>
+#include <wx/init.h>
 #include <wx/stdpaths.h>
 
 #include "frame/OmbrelFrm.h"
@@ -18,21 +20,6 @@ namespace {
 // The program's arguments as the bytes given: the toolkit would decode them
 // with the character set of the locale, and file names are bytes.
 std::vector<std::string> programArguments;
-
-} // namespace
-
-// The toolkit sees only its own options.
-int main(int argc, char** argv) {
-    // In a release build (NDEBUG) this switches the toolkit's assertion
-    // checks off, so a user never sees an assertion dialog.
-    wxDISABLE_DEBUG_SUPPORT();
-    SplitCommandLine split = splitCommandLine(argc, argv);
-    programArguments = split.program;
-    int toolkitCount = static_cast<int>(split.toolkit.size()) - 1;
-    return wxEntry(toolkitCount, split.toolkit.data());
-}
-
-namespace {
 
 // The help, in the user's language; the option names stay as they are typed.
 wxString usage() {
@@ -100,25 +87,66 @@ std::vector<wxString> catalogFolders() {
     return folders;
 }
 
-} // namespace
-
-bool OmbrelFrmApp::OnInit() {
-    useLanguageOfEnvironment(catalogFolders());
+std::vector<wxString> programArgumentsAsNames() {
     std::vector<wxString> args;
     for (const std::string& arg : programArguments)
         args.push_back(fileNameFromBytes(arg));
-    const CommandLine line = readCommandLine(args);
+    return args;
+}
+
+// Help or a usage mistake, answered in the user's language by the toolkit's
+// base alone, which opens no display: its exit status, or nothing when the
+// command line asks for the window.
+std::optional<int> answerWithoutWindow(int argc, char** argv) {
+    auto* app = new wxAppConsole; // the initializer below owns it
+    wxAppConsole::SetInstance(app);
+    const wxInitializer base(argc, argv);
+    if (!base.IsOk())
+        return 1;
+    useLanguageOfEnvironment(catalogFolders());
+    const CommandLine line = readCommandLine(programArgumentsAsNames());
     if (line.ask == CommandLine::Ask::Help) {
         std::fputs(usage().utf8_str().data(), stdout);
-        earlyExit = 0;
-        return true;
+        return 0;
     }
     if (line.ask == CommandLine::Ask::Mistake) {
         std::fprintf(stderr, "ombrel: %s\n%s", line.mistake.utf8_str().data(),
                      usage().utf8_str().data());
-        earlyExit = 2;
-        return true;
+        return 2;
     }
+    return std::nullopt;
+}
+
+// Only an option or more than one argument can be anything but a window.
+bool mayNeedNoWindow() {
+    return programArguments.size() > 1 ||
+           (programArguments.size() == 1 && programArguments[0].size() > 1 &&
+            programArguments[0][0] == '-');
+}
+
+} // namespace
+
+// The toolkit opens the display as it starts a window program: help and
+// usage mistakes are answered before that, so they need no display.
+int main(int argc, char** argv) {
+    // In a release build (NDEBUG) the toolkit's assertion checks are off, so
+    // a user never sees an assertion dialog.
+    wxDISABLE_DEBUG_SUPPORT();
+    // The toolkit sees only its own options.
+    SplitCommandLine split = splitCommandLine(argc, argv);
+    programArguments = split.program;
+    int toolkitCount = static_cast<int>(split.toolkit.size()) - 1;
+    if (mayNeedNoWindow())
+        if (const std::optional<int> status =
+                answerWithoutWindow(toolkitCount, split.toolkit.data()))
+            return *status;
+    return wxEntry(toolkitCount, split.toolkit.data());
+}
+
+bool OmbrelFrmApp::OnInit() {
+    useLanguageOfEnvironment(catalogFolders());
+    // Help and mistakes were answered before the window program started.
+    const CommandLine line = readCommandLine(programArgumentsAsNames());
 
     const wxString title = "Ombrel";
     OmbrelFrm* frame = new OmbrelFrm(nullptr, ID_OMBRELFRM, title, wxDefaultPosition, wxDefaultSize,
@@ -130,10 +158,4 @@ bool OmbrelFrmApp::OnInit() {
     if (line.openFile)
         frame->openDrawing(line.file);
     return true;
-}
-
-int OmbrelFrmApp::OnRun() {
-    if (earlyExit >= 0)
-        return earlyExit;
-    return wxApp::OnRun();
 }

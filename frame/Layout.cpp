@@ -17,6 +17,7 @@
 #include "frame/DrawingArea.h"
 #include "frame/StatusLine.h"
 #include "platform/FileChooser.h"
+#include "platform/OnDemandDialogs.h"
 #include "platform/Translation.h"
 #include "platform/WindowPlacement.h"
 #include "resources/Icons.h"
@@ -121,16 +122,16 @@ void OmbrelFrm::CreateGUIControls() {
     SB = new StatusLine(this, ID_SB_1041, wxST_SIZEGRIP);
     SB->SetToolTip(_("Text"));
 
-    dgFgcol = new wxColourDialog(this);
-    dgBgcol = new wxColourDialog(this);
+    dgFgcol = new OnDemandColourDialog(this);
+    dgBgcol = new OnDemandColourDialog(this);
 
     createMenuBar();
 
-    svDialog = new wxFileDialog(this, _("Choose a file"), "", "untitled.bmp", pictureWildcard(),
-                                wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
-    renameOnFilterChoice(svDialog, nameForFilter);
-    opDialog = new wxFileDialog(this, _("Open a drawing"), "", "", drawingWildcard(),
-                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    svDialog = new OnDemandFileDialog(
+        this, _("Choose a file"), "untitled.bmp", pictureWildcard(), wxFD_SAVE,
+        [](wxFileDialog* dialog) { renameOnFilterChoice(dialog, nameForFilter); });
+    opDialog = new OnDemandFileDialog(this, _("Open a drawing"), "", drawingWildcard(),
+                                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
     SetStatusBar(SB);
     WxToolBar1->SetToolBitmapSize(wxSize(22, 22));

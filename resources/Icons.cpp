@@ -1,6 +1,12 @@
 #include "resources/Icons.h"
 
+#include <array>
+
 #include "resources/IconData.inc"
+
+namespace {
+constexpr size_t kIconCount = static_cast<size_t>(Icon::Copy) + 1;
+}
 
 wxSize iconSize(Icon icon) {
     if (icon == Icon::Palette)
@@ -45,6 +51,14 @@ const char* iconSvg(Icon icon) {
 }
 
 wxBitmapBundle iconBundle(Icon icon) {
-    // The const char* overload copies the text, since the parser modifies its input.
-    return wxBitmapBundle::FromSVG(iconSvg(icon), iconSize(icon));
+    // One bundle per picture, shared by the toolbar and the menus: a bundle
+    // keeps the picture it drew last, so each is parsed and drawn once at
+    // start, not once per tool and menu item. Never freed, as the toolkit may
+    // still hold the pictures while it shuts down.
+    static auto* const bundles = new std::array<wxBitmapBundle, kIconCount>;
+    wxBitmapBundle& bundle = (*bundles)[static_cast<size_t>(icon)];
+    if (!bundle.IsOk())
+        // The const char* overload copies the text, since the parser modifies its input.
+        bundle = wxBitmapBundle::FromSVG(iconSvg(icon), iconSize(icon));
+    return bundle;
 }

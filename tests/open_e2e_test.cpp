@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -209,6 +210,47 @@ TEST(CommandLine, HelpAndMistakesOpenNoWindow) {
         const RunResult run = runProgram(argv, {}, 60000);
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+}
+
+// The same answers with no display at all, each on its own stream: help on
+// standard output, a mistake on standard error, and nothing on the other.
+TEST(CommandLine, HelpAndMistakesNeedNoDisplay) {
+    struct Case {
+        const char* lang;
+        const char* arg;
+        int status;
+        const char* stdoutSays; // nullptr: nothing
+        const char* stderrSays;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "--help", 0, "Usage: ombrel [FILE]\n", nullptr},
+        {"C.UTF-8", "-h", 0, "Usage: ombrel [FILE]\n", nullptr},
+        {"C.UTF-8", "--nonsense", 2, nullptr,
+         "ombrel: unknown option '--nonsense'\nUsage: ombrel [FILE]\n"},
+        {"de_DE.UTF-8", "--help", 0, "Aufruf: ombrel [DATEI]\n", nullptr},
+        {"de_DE.UTF-8", "-x", 2, nullptr,
+         "ombrel: unbekannte Option \u201e-x\u201c\nAufruf: ombrel [DATEI]\n"},
+    };
+    // The program with one of its streams (1 or 2) kept and the other dropped.
+    const auto run = [&](const Case& c, int kept) {
+        const std::string drop = kept == 1 ? "2>/dev/null" : ">/dev/null";
+        const ProcessSetup noDisplay(
+            environmentWith({"DISPLAY", "WAYLAND_DISPLAY", std::string("LANG=") + c.lang}));
+        return runProgram({"/bin/sh", "-c", "exec \"$0\" \"$1\" " + drop, OMBREL_BINARY, c.arg},
+                          noDisplay, 60000);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.arg);
+        const RunResult out = run(c, 1), err = run(c, 2);
+        EXPECT_EQ(out.status, c.status) << out.output;
+        EXPECT_EQ(err.status, c.status) << err.output;
+        for (const auto& [shown, says] : {std::pair{out, c.stdoutSays}, {err, c.stderrSays}}) {
+            if (says)
+                EXPECT_EQ(shown.output.rfind(says, 0), 0u) << shown.output;
+            else
+                EXPECT_EQ(shown.output, "");
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 // area at every size.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <vector>
+#include <wx/colordlg.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -13,6 +16,7 @@
 #include "frame/DrawingArea.h"
 #include "tests/support/ExpectedPixels.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/ModalAnswers.h"
 #include "tests/support/Screen.h"
 #include "tests/support/StderrWatch.h"
 #include "tests/support/Toolbar.h"
@@ -234,6 +238,44 @@ TEST(Window, StartsWithTheLineToolAndAnEmptyDrawing) {
     EXPECT_FALSE(ui->nowDraw);
     // Nothing has been rendered yet.
     EXPECT_FALSE(ui->paintspace->picture().IsOk());
+}
+
+// GTK's file and colour choosers are slow to build: the window opens without
+// them, and each dialog builds its GTK part the first time it is used, with
+// the title, file name, formats and colour it had from the start.
+TEST(Window, OpensBeforeItsDialogsAreBuiltAndBuildsEachAtItsFirstUse) {
+    FrameDriver ui;
+    for (wxDialog* dialog :
+         std::initializer_list<wxDialog*>{ui->svDialog, ui->opDialog, ui->dgFgcol, ui->dgBgcol})
+        EXPECT_EQ(dialog->GetHandle(), nullptr);
+    EXPECT_EQ(ui->svDialog->GetMessage(), "Choose a file");
+    EXPECT_EQ(ui->opDialog->GetMessage(), "Open a drawing");
+    const wxColour red(255, 0, 0);
+    ui->dgBgcol->GetColourData().SetColour(red);
+
+    ModalAnswers answers;
+    std::vector<wxFileDialog*> shown;
+    answers.onFileDialog = [&](wxFileDialog* dialog) {
+        shown.push_back(dialog);
+        EXPECT_NE(dialog->GetHandle(), nullptr);
+    };
+    ui.command(ID_MNU_SAVE_1007); // cancelled
+    ASSERT_EQ(shown, std::vector<wxFileDialog*>{ui->svDialog});
+    auto* chooser = GTK_FILE_CHOOSER(ui->svDialog->GetHandle());
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Choose a file");
+    gchar* name = gtk_file_chooser_get_current_name(chooser);
+    EXPECT_STREQ(name, "untitled.bmp");
+    g_free(name);
+    EXPECT_EQ(ui->svDialog->GetFilterIndex(), 0);
+    EXPECT_EQ(ui->opDialog->GetHandle(), nullptr);
+    EXPECT_EQ(ui->dgFgcol->GetHandle(), nullptr);
+
+    answers.cancelColour();
+    ui.command(ID_MNU_SETBACKGROUND_1011);
+    EXPECT_EQ(answers.lastColourDialog, ui->dgBgcol);
+    ASSERT_NE(ui->dgBgcol->GetHandle(), nullptr);
+    EXPECT_EQ(ui->dgBgcol->GetColourData().GetColour(), red);
+    EXPECT_EQ(ui->dgFgcol->GetHandle(), nullptr);
 }
 
 TEST(Window, CanvasCoversTheClientAreaFromTheStart) {
