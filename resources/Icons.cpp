@@ -40,6 +40,8 @@ const char* iconSvg(Icon icon) {
         return kSvgPalette;
     case Icon::Copy:
         return kSvgCopy;
+    case Icon::Print:
+        return kSvgPrint;
     }
     return kSvgNewDocument;
 }
