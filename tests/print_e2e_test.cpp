@@ -102,18 +102,25 @@ double inkAgreement(const wxImage& large, const wxImage& small, wxPoint at) {
     return inked ? double(same) / inked : 0;
 }
 
-// A drawing made and saved by the program's own window in this process, at
-// the size of the real program's canvas: filled shapes in strong colours,
-// clear of the canvas's edges.
+// A drawing made and saved by the program's own window in this process, on a
+// canvas of `canvas` (by default the real program's): filled shapes in
+// strong colours, and a thin frame just inside the canvas's edges.
 struct Saved {
     wxString path;
     wxImage picture;
 };
 
-Saved saveADrawing(const wxString& path) {
+Saved saveADrawing(const wxString& path, wxSize canvas = wxDefaultSize) {
     Saved saved{path, wxImage()};
     {
         FrameDriver ui;
+        if (canvas == wxDefaultSize)
+            canvas = ui->GetClientSize();
+        Object* frame = makeShape(ShapeKind::Rectangle, Point(3, 3)).release();
+        frame->setParams(1, wxColour(0, 120, 0), wxColour(0, 120, 0));
+        frame->setBgFill(StyleTransparent);
+        frame->setPoint(Point(canvas.x - 4, canvas.y - 4));
+        ui->appendShape(frame);
         for (ShapeKind kind : {ShapeKind::Rectangle, ShapeKind::Ellipse, ShapeKind::RoundRectangle,
                                ShapeKind::Line}) {
             const int n = static_cast<int>(kind);
@@ -124,7 +131,7 @@ Saved saveADrawing(const wxString& path) {
             ui->appendShape(shape);
         }
         LogCapture log;
-        EXPECT_TRUE(ui->savePicture(ui->GetClientSize(), path)) << log.text();
+        EXPECT_TRUE(ui->savePicture(canvas, path)) << log.text();
     }
     FrameDriver::pump();
     // The same pixels as the canvas shows (see the open and save tests).
@@ -281,6 +288,63 @@ TEST_F(PrintThroughTheMenu, PrintToFileCentresTheDrawingOnTheSheet) {
                 best, inkAgreement(page, saved.picture,
                                    wxPoint(int(std::floor(left)) + dx, int(std::floor(top)) + dy)));
     EXPECT_GE(best, 0.97);
+    EXPECT_TRUE(program.running());
+}
+
+// A canvas larger than the paper's printable area is shrunk to fit it, in
+// proportion, and stays centred. GTK's A4 paper keeps 1/4 inch free at every
+// edge but its foot, which keeps 0.56 inch: on landscape paper, the left.
+TEST_F(PrintThroughTheMenu, ALargeDrawingIsShrunkToTheFreeArea) {
+    if (ranElsewhere)
+        return;
+    const wxSize canvas(1100, 850);
+    const Saved saved = saveADrawing(working.file("wall chart.png"), canvas);
+    ASSERT_TRUE(saved.picture.IsOk());
+    ASSERT_EQ(saved.picture.GetSize(), canvas);
+    ASSERT_NO_FATAL_FAILURE(start({saved.path.utf8_string()}));
+    // The window has grown to show the canvas whole.
+    ASSERT_EQ(window.width, canvas.x);
+
+    const std::string dialog = openPrintDialog();
+    ASSERT_FALSE(dialog.empty());
+    printToFile(dialog);
+    const wxString pdf = documents.file("wall chart.pdf");
+    const std::string info = waitForPdf(pdf);
+    ASSERT_FALSE(info.empty()) << "no PDF in the documents folder";
+    double width = 0, height = 0;
+    ASSERT_TRUE(pageSize(info, width, height)) << info;
+    ASSERT_NE(info.find("(A4)"), std::string::npos) << info;
+    EXPECT_GT(width, height) << info;
+
+    const wxString stem = working.file("page");
+    const RunResult render =
+        runProgram({"pdftoppm", "-r", "96", "-aa", "no", "-aaVector", "no", "-png", "-singlefile",
+                    pdf.utf8_string(), stem.utf8_string()});
+    ASSERT_EQ(render.status, 0) << render.output;
+    const wxImage page = readPng(stem + ".png");
+    ASSERT_TRUE(page.IsOk());
+
+    // In pixels of the page at 96 to the inch, which is one canvas pixel.
+    const double inch = 96, quarter = inch / 4, foot = 0.56 * inch;
+    const double pageWidth = width * inch / 72, pageHeight = height * inch / 72;
+    const double roomX = pageWidth - 2 * foot, roomY = pageHeight - 2 * quarter;
+    const double shrink = std::min(roomX / canvas.x, roomY / canvas.y);
+    ASSERT_LT(shrink, 1);
+    const double left = (pageWidth - canvas.x * shrink) / 2;
+    const double top = (pageHeight - canvas.y * shrink) / 2;
+
+    const wxRect drawn = inkedBox(saved.picture); // the frame
+    const wxRect printed = inkedBox(page);
+    ASSERT_FALSE(printed.IsEmpty()) << "the page is blank";
+    EXPECT_NEAR(printed.x, left + drawn.x * shrink, 2);
+    EXPECT_NEAR(printed.y, top + drawn.y * shrink, 2);
+    EXPECT_NEAR(printed.width, drawn.width * shrink, 2);
+    EXPECT_NEAR(printed.height, drawn.height * shrink, 2);
+    // Centred, and clear of the margins.
+    EXPECT_NEAR(printed.x, page.GetWidth() - 1 - printed.GetRight(), 2);
+    EXPECT_NEAR(printed.y, page.GetHeight() - 1 - printed.GetBottom(), 2);
+    EXPECT_GE(printed.x, foot - 1);
+    EXPECT_GE(printed.y, quarter - 1);
     EXPECT_TRUE(program.running());
 }
 
