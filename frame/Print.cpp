@@ -22,13 +22,20 @@ public:
     PrintingLog(const PrintingLog&) = delete;
     PrintingLog& operator=(const PrintingLog&) = delete;
 
-    // The last error logged, or nothing.
-    const wxString& lastError() const { return error; }
+    // The last error logged, or nothing; without the toolkit's own opening
+    // words for GTK's reason, which the program's message replaces.
+    wxString lastError() const {
+        const wxString toolkitWords = wxGetTranslation("Error while printing: ");
+        wxString reason = error;
+        reason.StartsWith(toolkitWords, &reason);
+        return reason;
+    }
 
 protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+    // The message as logged, without the time and level a log adds.
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
         if (level <= wxLOG_Error)
-            error = text;
+            error = message;
     }
 
 private:

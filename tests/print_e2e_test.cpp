@@ -294,27 +294,42 @@ TEST_F(PrintThroughTheMenu, PrintToFileCentresTheDrawingOnTheSheet) {
 // A canvas larger than the paper's printable area is shrunk to fit it, in
 // proportion, and stays centred. GTK's A4 paper keeps 1/4 inch free at every
 // edge but its foot, which keeps 0.56 inch: on landscape paper, the left.
-TEST_F(PrintThroughTheMenu, ALargeDrawingIsShrunkToTheFreeArea) {
+struct LargeCase {
+    const char* name;
+    wxSize saved; // the drawing's canvas
+    bool landscape;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LargeDrawing : public PrintThroughTheMenu, public testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeDrawing, IsShrunkToTheFreeAreaInProportionAndCentred) {
     if (ranElsewhere)
         return;
-    const wxSize canvas(1100, 850);
-    const Saved saved = saveADrawing(working.file("wall chart.png"), canvas);
+    const LargeCase& c = GetParam();
+    const wxString name = wxString(c.name) + ".png";
+    const Saved saved = saveADrawing(working.file(name), c.saved);
     ASSERT_TRUE(saved.picture.IsOk());
-    ASSERT_EQ(saved.picture.GetSize(), canvas);
+    ASSERT_EQ(saved.picture.GetSize(), c.saved);
     ASSERT_NO_FATAL_FAILURE(start({saved.path.utf8_string()}));
-    // The window has grown to show the canvas whole.
-    ASSERT_EQ(window.width, canvas.x);
+    // The window has grown to show the drawing whole (it never shrinks); the
+    // canvas is its client area, as wide as the window here.
+    ASSERT_GE(window.width, c.saved.x);
+    const wxSize canvas(window.width, c.saved.y);
 
     const std::string dialog = openPrintDialog();
     ASSERT_FALSE(dialog.empty());
     printToFile(dialog);
-    const wxString pdf = documents.file("wall chart.pdf");
+    const wxString pdf = documents.file(wxString(c.name) + ".pdf");
     const std::string info = waitForPdf(pdf);
     ASSERT_FALSE(info.empty()) << "no PDF in the documents folder";
     double width = 0, height = 0;
     ASSERT_TRUE(pageSize(info, width, height)) << info;
     ASSERT_NE(info.find("(A4)"), std::string::npos) << info;
-    EXPECT_GT(width, height) << info;
+    EXPECT_EQ(width > height, c.landscape) << info;
 
     const wxString stem = working.file("page");
     const RunResult render =
@@ -327,8 +342,9 @@ TEST_F(PrintThroughTheMenu, ALargeDrawingIsShrunkToTheFreeArea) {
     // In pixels of the page at 96 to the inch, which is one canvas pixel.
     const double inch = 96, quarter = inch / 4, foot = 0.56 * inch;
     const double pageWidth = width * inch / 72, pageHeight = height * inch / 72;
-    const double roomX = pageWidth - 2 * foot, roomY = pageHeight - 2 * quarter;
-    const double shrink = std::min(roomX / canvas.x, roomY / canvas.y);
+    const double marginX = c.landscape ? foot : quarter, marginY = c.landscape ? quarter : foot;
+    const double shrink =
+        std::min((pageWidth - 2 * marginX) / canvas.x, (pageHeight - 2 * marginY) / canvas.y);
     ASSERT_LT(shrink, 1);
     const double left = (pageWidth - canvas.x * shrink) / 2;
     const double top = (pageHeight - canvas.y * shrink) / 2;
@@ -340,13 +356,22 @@ TEST_F(PrintThroughTheMenu, ALargeDrawingIsShrunkToTheFreeArea) {
     EXPECT_NEAR(printed.y, top + drawn.y * shrink, 2);
     EXPECT_NEAR(printed.width, drawn.width * shrink, 2);
     EXPECT_NEAR(printed.height, drawn.height * shrink, 2);
-    // Centred, and clear of the margins.
-    EXPECT_NEAR(printed.x, page.GetWidth() - 1 - printed.GetRight(), 2);
-    EXPECT_NEAR(printed.y, page.GetHeight() - 1 - printed.GetBottom(), 2);
-    EXPECT_GE(printed.x, foot - 1);
-    EXPECT_GE(printed.y, quarter - 1);
+    // Clear of the margins.
+    EXPECT_GE(printed.x, marginX - 1);
+    EXPECT_GE(printed.y, marginY - 1);
+    EXPECT_LE(printed.GetRight(), pageWidth - marginX + 1);
+    EXPECT_LE(printed.GetBottom(), pageHeight - marginY + 1);
     EXPECT_TRUE(program.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheets, LargeDrawing,
+                         testing::Values(LargeCase{"wall chart", {1100, 850}, true},
+                                         LargeCase{"tall tower", {600, 900}, false}),
+                         [](const testing::TestParamInfo<LargeCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST_F(PrintThroughTheMenu, CancellingWritesNothing) {
     if (ranElsewhere)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include <wx/filefn.h>
+#include <wx/log.h>
 #include <wx/printdlg.h>
 #include <wx/statusbr.h>
 
@@ -363,19 +364,36 @@ TEST(PrintCommand, TheDialogStartsInTheCanvasOrientation) {
     }
 }
 
-// A printing system's failure gives one message, and nothing claims it printed.
+// A printing system's failure gives one message, with GTK's reason when the
+// toolkit passed one on (it logs "Error while printing: " and the reason),
+// and nothing claims it printed.
 TEST(PrintCommand, AFailureGivesOneMessage) {
-    FrameDriver ui;
-    ModalAnswers answers;
-    answers.failPrinting();
-    ui->SB->SetStatusText("before", 0);
-    LogCapture log;
-    ui.command(ID_MNU_PRINT_1089);
-    FrameDriver::pump();
-    EXPECT_EQ(answers.printDialogsShown, 1);
-    ASSERT_EQ(log.errorCount(), 1) << log.text();
-    EXPECT_TRUE(log.reports[0].message.StartsWith("Could not print the drawing: ")) << log.text();
-    EXPECT_EQ(ui->SB->GetStatusText(0), "before");
+    struct Failure {
+        const char* reason; // what GTK said, if anything
+        const char* message;
+    };
+    const Failure failures[] = {
+        {nullptr, "Could not print the drawing: The printer could not take the drawing."},
+        {"the printer is out of paper", "Could not print the drawing: the printer is out of paper"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.message);
+        FrameDriver ui;
+        ModalAnswers answers;
+        answers.failPrinting();
+        if (failure.reason)
+            answers.onPrintDialog = [&](wxPrintDialogBase*) {
+                wxLogError("%s", wxGetTranslation("Error while printing: ") + failure.reason);
+            };
+        ui->SB->SetStatusText("before", 0);
+        LogCapture log;
+        ui.command(ID_MNU_PRINT_1089);
+        FrameDriver::pump();
+        EXPECT_EQ(answers.printDialogsShown, 1);
+        ASSERT_EQ(log.errorCount(), 1) << log.text();
+        EXPECT_EQ(log.reports[0].message, failure.message);
+        EXPECT_EQ(ui->SB->GetStatusText(0), "before");
+    }
 }
 
 } // namespace
