@@ -56,7 +56,7 @@ void OmbrelFrm::PrintBtnClick(wxCommandEvent&) {
     wxPrintDialogData dialogData;
     dialogData.GetPrintData().SetOrientation(orientationFor(size));
     wxPrinter printer(&dialogData);
-    PrintJobName naming(dialogData.GetPrintData(), name, stem);
+    PrintJobSetup job(dialogData.GetPrintData(), name, stem);
     DrawingPrintout printout(name, arrObj.get(), itemsCount + 1, size, dialogData.GetPrintData());
 
     bool printed = false;
@@ -67,7 +67,9 @@ void OmbrelFrm::PrintBtnClick(wxCommandEvent&) {
         problem = log.lastError();
     }
     if (printed) {
-        SB->SetStatusText(_("Printed"), 0);
+        // The dialog's Preview ends the job with nothing printed.
+        if (!job.previewed())
+            SB->SetStatusText(_("Printed"), 0);
     } else if (wxPrinter::GetLastError() == wxPRINTER_CANCELLED) {
         SB->SetStatusText(_("Printing cancelled"), 0);
     } else {

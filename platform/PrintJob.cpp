@@ -11,6 +11,13 @@
 namespace {
 
 #ifdef __WXGTK__
+// GTK's own preview then runs: the job ends with the preview shown.
+gboolean notePreview(GtkPrintOperation*, GtkPrintOperationPreview*, GtkPrintContext*, GtkWindow*,
+                     gpointer seen) {
+    *static_cast<bool*>(seen) = true;
+    return FALSE;
+}
+
 // The toolkit keeps GTK's settings, operation and context in the print
 // data's native part, which every copy of the print data shares.
 wxGtkPrintNativeData* gtkPart(const wxPrintData& data) {
@@ -60,7 +67,7 @@ std::optional<PrintedPage> pageBeingPrinted(const wxPrintData& data) {
 #endif
 }
 
-PrintJobName::PrintJobName(wxPrintData& data, const wxString& name, const wxString& fileStem)
+PrintJobSetup::PrintJobSetup(wxPrintData& data, const wxString& name, const wxString& fileStem)
     : data(data), name(name) {
 #ifdef __WXGTK__
     // The toolkit copies only the settings it knows of into GTK's, and
@@ -74,17 +81,19 @@ PrintJobName::PrintJobName(wxPrintData& data, const wxString& name, const wxStri
     Register();
 }
 
-PrintJobName::~PrintJobName() {
+PrintJobSetup::~PrintJobSetup() {
     Unregister();
 }
 
 // The toolkit makes GTK's print operation just before it shows the dialog,
-// and gives no other way to name its job.
-int PrintJobName::Enter(wxDialog*) {
+// and gives no other way to name its job or to hear of a preview.
+int PrintJobSetup::Enter(wxDialog*) {
 #ifdef __WXGTK__
     wxGtkPrintNativeData* native = gtkPart(data);
-    if (native && native->GetPrintJob())
+    if (native && native->GetPrintJob()) {
         gtk_print_operation_set_job_name(native->GetPrintJob(), name.utf8_str());
+        g_signal_connect(native->GetPrintJob(), "preview", G_CALLBACK(notePreview), &preview);
+    }
 #endif
     return wxID_NONE;
 }

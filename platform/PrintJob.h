@@ -35,14 +35,17 @@ struct PrintedPage {
 std::optional<PrintedPage> pageBeingPrinted(const wxPrintData& data);
 
 // While it lives, the next print dialog's job is named `name` (print queues
-// and the preview show it), and "Print to File" offers `fileStem` with the
-// format's extension as the file's name.
-class PrintJobName : public wxModalDialogHook {
+// and the preview show it), "Print to File" offers `fileStem` with the
+// format's extension as the file's name, and it notes whether the dialog's
+// Preview ended the job: the toolkit reports that as printed.
+class PrintJobSetup : public wxModalDialogHook {
 public:
-    PrintJobName(wxPrintData& data, const wxString& name, const wxString& fileStem);
-    ~PrintJobName() override;
-    PrintJobName(const PrintJobName&) = delete;
-    PrintJobName& operator=(const PrintJobName&) = delete;
+    PrintJobSetup(wxPrintData& data, const wxString& name, const wxString& fileStem);
+    ~PrintJobSetup() override;
+    PrintJobSetup(const PrintJobSetup&) = delete;
+    PrintJobSetup& operator=(const PrintJobSetup&) = delete;
+
+    bool previewed() const { return preview; }
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -51,4 +54,5 @@ protected:
 private:
     wxPrintData& data;
     wxString name;
+    bool preview = false;
 };
