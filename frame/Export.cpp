@@ -30,8 +30,10 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
     // folder the dialog shows: a full path typed into the name field wins.
     const wxFileName chosen(svDialog->GetPath());
     const wxString path = chosen.GetPath() + "/" + chosen.GetFullName();
-    if (savePicture(size, path))
+    if (savePicture(size, path)) {
+        drawingFile = path;
         SB->SetStatusText(wxString::Format(_("Saved to: %s"), shownFileName(path)), 0);
+    }
 }
 
 // The name's extension decides the format.

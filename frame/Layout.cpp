@@ -217,6 +217,7 @@ void OmbrelFrm::createMenuBar() {
     WxMenuBar1->Append(makeMenu({{ID_MNU_NEW_1006, _("New"), Icon::NewDocument},
                                  {ID_MNU_OPEN_1086, _("Open"), Icon::OpenFolder},
                                  {ID_MNU_SAVE_1007, _("Save"), Icon::Save},
+                                 {ID_MNU_PRINT_1089, _("Print"), Icon::Print},
                                  {ID_MNU_EXIT_1008, _("Exit"), Icon::Close}}),
                        _("File"));
     WxMenuBar1->Append(makeMenu({{ID_MNU_BACK_1084, _("Back"), Icon::Back},

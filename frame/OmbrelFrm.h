@@ -141,6 +141,12 @@ public:
     bool pictureBytes(PictureFormat format, wxSize size, std::vector<unsigned char>& bytes) const;
     void ShowAbout(wxCommandEvent& event);
 
+    // Print: the drawing through the desktop's print dialog.
+    void PrintBtnClick(wxCommandEvent& event);
+    // The file the drawing was last saved to or opened from; empty for a
+    // drawing that has none (at start and after New).
+    wxString drawingFile;
+
     // Open: the drawing in a PNG or SVG file Ombrel saved replaces this one.
     void OpenBtnClick(wxCommandEvent& event);
     // Opens the drawing at path, as given (the menu, the command line and a

@@ -70,6 +70,7 @@ bool OmbrelFrm::openDrawing(const wxString& path) {
         appendShape(shape.get());
         shape.release();
     }
+    drawingFile = path;
     growToShow(read.drawing.canvas);
     pictures.everythingChanged(scene());
     paint(true);

@@ -110,6 +110,7 @@ void OmbrelFrm::clearDrawing() {
 // New: an empty drawing and an empty stack.
 void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
     clearDrawing();
+    drawingFile.clear();
     pictures.everythingChanged(scene());
     paint(true);
     setEditButtons();

@@ -5,7 +5,7 @@
 #include "resources/IconData.inc"
 
 namespace {
-constexpr size_t kIconCount = static_cast<size_t>(Icon::Copy) + 1;
+constexpr size_t kIconCount = static_cast<size_t>(Icon::Print) + 1;
 }
 
 wxSize iconSize(Icon icon) {
@@ -46,6 +46,8 @@ const char* iconSvg(Icon icon) {
         return kSvgPalette;
     case Icon::Copy:
         return kSvgCopy;
+    case Icon::Print:
+        return kSvgPrint;
     }
     return kSvgNewDocument;
 }

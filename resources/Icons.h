@@ -18,7 +18,8 @@ enum class Icon {
     Brush,
     Ellipse,
     Palette,
-    Copy // the last: the number of pictures follows from it
+    Copy,
+    Print // the last: the number of pictures follows from it
 };
 
 // Picture at its natural size (22x22; Palette 32x32), crisp at any scale factor.

@@ -34,9 +34,10 @@ const bool twoTimesScreen = [] { return setenv("GDK_SCALE", "2", 1) == 0; }();
 constexpr int kScale = 2;
 
 const std::vector<Icon> kAllIcons = {
-    Icon::NewDocument, Icon::OpenFolder, Icon::Save,      Icon::Close,          Icon::Back,
-    Icon::Forward,     Icon::Line,       Icon::Rectangle, Icon::RoundRectangle, Icon::Circle,
-    Icon::Polyline,    Icon::Brush,      Icon::Ellipse,   Icon::Palette,        Icon::Copy};
+    Icon::NewDocument,    Icon::OpenFolder, Icon::Save,     Icon::Close,
+    Icon::Back,           Icon::Forward,    Icon::Line,     Icon::Rectangle,
+    Icon::RoundRectangle, Icon::Circle,     Icon::Polyline, Icon::Brush,
+    Icon::Ellipse,        Icon::Palette,    Icon::Copy,     Icon::Print};
 
 // The pictures the toolbar's tools show, by tool id.
 const std::vector<std::pair<int, Icon>> kToolIcons = {
@@ -49,21 +50,14 @@ const std::vector<std::pair<int, Icon>> kToolIcons = {
 
 // The pictures of the menu items that have one, by command id.
 const std::vector<std::pair<int, Icon>> kMenuIcons = {
-    {ID_MNU_NEW_1006, Icon::NewDocument},
-    {ID_MNU_OPEN_1086, Icon::OpenFolder},
-    {ID_MNU_SAVE_1007, Icon::Save},
-    {ID_MNU_EXIT_1008, Icon::Close},
-    {ID_MNU_BACK_1084, Icon::Back},
-    {ID_MNU_UNDO_1085, Icon::Forward},
-    {ID_MNU_LINE_1016, Icon::Line},
-    {ID_MNU_RECTANGLE_1017, Icon::Rectangle},
-    {ID_MNU_CIRCLE_1018, Icon::Circle},
-    {ID_MNU_POLYLINE_1019, Icon::Polyline},
-    {ID_MNU_ROUNDRECTANGLE_1071, Icon::RoundRectangle},
-    {ID_MNU_ELLIPSA_1072, Icon::Ellipse},
-    {ID_MNU_SETFOREGROUND_1010, Icon::Brush},
-    {ID_MNU_SETBACKGROUND_1011, Icon::Brush},
-    {ID_MNU_COPYPICTURE_1087, Icon::Copy}};
+    {ID_MNU_NEW_1006, Icon::NewDocument},     {ID_MNU_OPEN_1086, Icon::OpenFolder},
+    {ID_MNU_SAVE_1007, Icon::Save},           {ID_MNU_PRINT_1089, Icon::Print},
+    {ID_MNU_EXIT_1008, Icon::Close},          {ID_MNU_BACK_1084, Icon::Back},
+    {ID_MNU_UNDO_1085, Icon::Forward},        {ID_MNU_LINE_1016, Icon::Line},
+    {ID_MNU_RECTANGLE_1017, Icon::Rectangle}, {ID_MNU_CIRCLE_1018, Icon::Circle},
+    {ID_MNU_POLYLINE_1019, Icon::Polyline},   {ID_MNU_ROUNDRECTANGLE_1071, Icon::RoundRectangle},
+    {ID_MNU_ELLIPSA_1072, Icon::Ellipse},     {ID_MNU_SETFOREGROUND_1010, Icon::Brush},
+    {ID_MNU_SETBACKGROUND_1011, Icon::Brush}, {ID_MNU_COPYPICTURE_1087, Icon::Copy}};
 
 bool lookUp(const std::vector<std::pair<int, Icon>>& table, int id, Icon& icon) {
     for (const auto& [key, picture] : table)

@@ -174,6 +174,13 @@ void readStatusAndMessages(FrameDriver& ui, const wxString& folder, Shown& shown
     answers.afterFileChosen = nullptr;
     shown["save error"] = log.text().Trim();
 
+    ui.command(ID_MNU_PRINT_1089); // cancelled
+    shown["status print cancelled"] = ui->SB->GetStatusText(0);
+    answers.failPrinting();
+    LogCapture printLog;
+    ui.command(ID_MNU_PRINT_1089);
+    shown["print error"] = printLog.text().Trim();
+
     ASSERT_TRUE(ui->openDrawing(folder + "/picture.png"));
     shown["status opened"] = ui->SB->GetStatusText(0);
     ui.command(ID_MNU_COPYPICTURE_1087);
@@ -230,6 +237,7 @@ Shown expectedTexts(const Translate& tr, const wxString& folder) {
         {ID_MNU_NEW_1006, "New"},
         {ID_MNU_OPEN_1086, "Open"},
         {ID_MNU_SAVE_1007, "Save"},
+        {ID_MNU_PRINT_1089, "Print"},
         {ID_MNU_EXIT_1008, "Exit"},
         {ID_MNU_BACK_1084, "Back"},
         {ID_MNU_UNDO_1085, "Undo"},
@@ -312,6 +320,9 @@ Shown expectedTexts(const Translate& tr, const wxString& folder) {
     e["status saved"] = wxString::Format(tr(nullptr, "Saved to: %s"), folder + "/picture.png");
     e["status opened"] = wxString::Format(tr(nullptr, "Opened: %s"), folder + "/picture.png");
     e["status copied"] = tr(nullptr, "Copied the picture to the clipboard");
+    e["status print cancelled"] = tr(nullptr, "Printing cancelled");
+    e["print error"] = wxString::Format(tr(nullptr, "Could not print the drawing: %s"),
+                                        tr(nullptr, "The printer could not take the drawing."));
     e["open error"] = wxString::Format(
         tr(nullptr, "Could not open \"%s\": %s"), folder + "/claims.svg",
         wxString::Format(tr(nullptr, "its drawing is damaged at line %s: %s"), "3",

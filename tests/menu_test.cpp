@@ -38,6 +38,7 @@ const std::vector<MenuSpec>& expectedMenus() {
          {{ID_MNU_NEW_1006, "New", true, {}},
           {ID_MNU_OPEN_1086, "Open", true, {}},
           {ID_MNU_SAVE_1007, "Save", true, {}},
+          {ID_MNU_PRINT_1089, "Print", true, {}},
           {ID_MNU_EXIT_1008, "Exit", true, {}}}},
         {"Edit",
          {{ID_MNU_BACK_1084, "Back", true, {}},
@@ -161,12 +162,11 @@ TEST(MenuBar, ItemsShowTheirToolsPictures) {
         EXPECT_TRUE(samePicture(pictureOf(item->GetBitmapBundle()),
                                 pictureOf(tool->GetNormalBitmapBundle())));
     }
-    // The ellipse, Open and copying the picture have pictures of their own and no tool.
+    // The ellipse, Open, Print and copying the picture have pictures of their own and no tool.
     const std::pair<int, int> menuOnlyAndLookalike[] = {
-        {ID_MNU_ELLIPSA_1072, ID_MNU_CIRCLE_1018},
-        {ID_MNU_OPEN_1086, ID_MNU_NEW_1006},
-        {ID_MNU_OPEN_1086, ID_MNU_SAVE_1007},
-        {ID_MNU_COPYPICTURE_1087, ID_MNU_NEW_1006},
+        {ID_MNU_ELLIPSA_1072, ID_MNU_CIRCLE_1018}, {ID_MNU_OPEN_1086, ID_MNU_NEW_1006},
+        {ID_MNU_OPEN_1086, ID_MNU_SAVE_1007},      {ID_MNU_COPYPICTURE_1087, ID_MNU_NEW_1006},
+        {ID_MNU_PRINT_1089, ID_MNU_SAVE_1007},     {ID_MNU_PRINT_1089, ID_MNU_COPYPICTURE_1087},
     };
     for (const auto& [menuId, otherId] : menuOnlyAndLookalike) {
         SCOPED_TRACE(menuId);
@@ -212,6 +212,7 @@ struct Observed {
     int foregroundDialogs = 0; // dgFgcol shown
     int backgroundDialogs = 0; // dgBgcol shown
     int fileDialogs = 0;
+    int printDialogs = 0;
     int aboutWindows = 0;
     bool repainted = false;
 };
@@ -221,6 +222,7 @@ enum class Effect {
     NewDrawing,
     Open,
     Save,
+    Print,
     StepBack,
     StepForward,
     CopyPicture,
@@ -255,6 +257,7 @@ const Route routes[] = {
     {ID_MNU_OPEN_1086, Source::Menu, Effect::Open, 0, nullptr},
     {ID_MNU_SAVE_1007, Source::Menu, Effect::Save, 0, nullptr},
     {ID_TOOL_SAVE_1030, Source::Tool, Effect::Save, 0, nullptr},
+    {ID_MNU_PRINT_1089, Source::Menu, Effect::Print, 0, nullptr},
     {ID_MNU_BACK_1084, Source::Menu, Effect::StepBack, 0, nullptr},
     {ID_TOOL_BACK_1036, Source::Tool, Effect::StepBack, 0, nullptr},
     {ID_MNU_UNDO_1085, Source::Menu, Effect::StepForward, 0, nullptr},
@@ -353,6 +356,7 @@ public:
         }
         o.toggled = ui->WxToggleButton1->GetValue();
         o.fileDialogs = answers.fileDialogsShown;
+        o.printDialogs = answers.printDialogsShown;
         o.aboutWindows = aboutWindows();
         return o;
     }
@@ -377,7 +381,7 @@ public:
     }
 
     FrameDriver ui;
-    ModalAnswers answers; // colour and file dialogs are cancelled
+    ModalAnswers answers; // colour, file and print dialogs are cancelled
     Object* secondShape = nullptr;
 };
 
@@ -395,6 +399,7 @@ void expectSame(const Observed& expected, const Observed& seen) {
     EXPECT_EQ(seen.foregroundDialogs, expected.foregroundDialogs);
     EXPECT_EQ(seen.backgroundDialogs, expected.backgroundDialogs);
     EXPECT_EQ(seen.fileDialogs, expected.fileDialogs);
+    EXPECT_EQ(seen.printDialogs, expected.printDialogs);
     EXPECT_EQ(seen.aboutWindows, expected.aboutWindows);
     EXPECT_EQ(seen.repainted, expected.repainted);
 }
@@ -437,6 +442,11 @@ TEST(Routing, EveryIdentifierReachesItsHandler) {
         case Effect::Save:
             expected.fileDialogs += 1;
             expected.status = "Saving...";
+            break;
+        case Effect::Print:
+            // The dialog is cancelled: nothing is printed and nothing changes.
+            expected.printDialogs += 1;
+            expected.status = "Printing cancelled";
             break;
         case Effect::StepBack:
             expected.itemsCount -= 1;

@@ -18,6 +18,7 @@
 
 #include "shapes/ShapeFactory.h"
 #include "tests/support/BmpReader.h"
+#include "tests/support/Commands.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Scratch.h"
@@ -304,13 +305,13 @@ protected:
         xdotool({"mousemove", "0", "0"});
     }
 
-    // Item `item` (from 1) of the File menu: New, Open, Save, Exit.
-    void chooseFromFileMenu(int item) {
+    // The File menu's item `id`.
+    void chooseFromFileMenu(int id) {
         click(window.GetPosition() + wxPoint(15, 10));
         const std::string menu = waitForWindow("^ombrel$", 10);
         ASSERT_FALSE(menu.empty()) << "the File menu did not open";
         const wxRect popup = geometryOf(menu);
-        click(wxPoint(popup.x + popup.width / 2, popup.y + popup.height * (2 * item - 1) / 8));
+        click(wxPoint(popup.x + popup.width / 2, popup.y + int(popup.height * fileMenuMiddle(id))));
     }
 
     // Types the path into the dialog of that title and confirms it.
@@ -330,14 +331,14 @@ protected:
     }
 
     void saveAs(const wxString& path) {
-        ASSERT_NO_FATAL_FAILURE(chooseFromFileMenu(3));
+        ASSERT_NO_FATAL_FAILURE(chooseFromFileMenu(ID_MNU_SAVE_1007));
         ASSERT_NO_FATAL_FAILURE(answerDialog("Choose a file", "ctrl+a", path));
         ASSERT_TRUE(waitUntil([&] { return wxFileExists(path); }, 10000)) << "no " << path;
     }
 
     // File > Open, with the path typed into the dialog's location field.
     void open(const wxString& path) {
-        ASSERT_NO_FATAL_FAILURE(chooseFromFileMenu(2));
+        ASSERT_NO_FATAL_FAILURE(chooseFromFileMenu(ID_MNU_OPEN_1086));
         ASSERT_NO_FATAL_FAILURE(answerDialog("Open a drawing", "ctrl+l", path));
     }
 
@@ -367,7 +368,7 @@ TEST_F(ThroughTheMenus, SaveNewAndOpenGiveTheSavedPictureBackWhereTheLastOpenWas
     // other drawing: a dialog that opened there would take it.
     ASSERT_TRUE(wxCopyFile(first, working.file("second.png")));
 
-    ASSERT_NO_FATAL_FAILURE(chooseFromFileMenu(1)); // New
+    ASSERT_NO_FATAL_FAILURE(chooseFromFileMenu(ID_MNU_NEW_1006));
     wxImage white(canvas.GetSize());
     white.SetRGB(wxRect(canvas.GetSize()), 255, 255, 255);
     ASSERT_TRUE(screenShows(canvas, white)) << "New left the canvas as it was";

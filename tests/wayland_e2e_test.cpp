@@ -38,6 +38,7 @@
 #include "frame/DrawingArea.h"
 #include "platform/Language.h"
 #include "tests/support/BmpReader.h"
+#include "tests/support/Commands.h"
 #include "tests/support/ExpectedPixels.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
@@ -860,7 +861,7 @@ protected:
     // File > Save, with the full path typed into the dialog's name field and
     // confirmed by its button; returns once the file is there and the dialog gone.
     void saveThroughDialog(const wxString& wanted) {
-        chooseFromMenu(layout.fileMenu, 3, 4); // New, Open, Save, Exit
+        chooseFromMenu(layout.fileMenu, fileMenuPlace(ID_MNU_SAVE_1007), fileMenuCount);
         ASSERT_FALSE(HasFatalFailure());
         const bool opened = waitForView(program->process.id(), "Choose a file").has_value();
         keepScreen("save-dialog");

@@ -23,6 +23,8 @@ LANG=de_DE.UTF-8 every text is German):
 - the save dialog (the toolkit's buttons) and the colour dialog (GTK's own)
   have their buttons in the language, and while the save dialog is up the
   status bar says "Saving...";
+- File > Print shows GTK's print dialog in the language, and cancelling it
+  makes the status bar say "Printing cancelled";
 - the About window's picture and button are named, and its button closes it;
 - "Close program" ends the program, which exits cleanly.
 
@@ -58,7 +60,7 @@ TEXTS = {
         "close tool": "Close program",
         "selected rectangle": "Selected tool: Rectangle", "saving": "Saving...",
         "menus": {
-            "File": ["New", "Open", "Save", "Exit"],
+            "File": ["New", "Open", "Save", "Print", "Exit"],
             "Edit": ["Back", "Undo", "Copy picture"],
             "Add": ["Line", "Rectangle", "Circle", "Polyline", "Round Rectangle", "Ellipse"],
             "Set": ["Colors", "Pen style", "Object Fill"],
@@ -69,6 +71,8 @@ TEXTS = {
         "colour buttons": ["Cancel", "Select"],
         "edit menu": "Edit", "copy item": "Copy picture",
         "copied": "Copied the picture to the clipboard",
+        "file menu": "File", "print item": "Print", "print dialog": "Print",
+        "print buttons": ["Cancel", "Print"], "print cancelled": "Printing cancelled",
     },
     "de": {
         "locale": "de_DE.UTF-8",
@@ -83,7 +87,7 @@ TEXTS = {
         "background tool": "Hintergrund", "close tool": "Programm beenden",
         "selected rectangle": "Gewähltes Werkzeug: Rechteck", "saving": "Wird gespeichert …",
         "menus": {
-            "Datei": ["Neu", "Öffnen", "Speichern", "Beenden"],
+            "Datei": ["Neu", "Öffnen", "Speichern", "Drucken", "Beenden"],
             "Bearbeiten": ["Zurück", "Wiederherstellen", "Bild kopieren"],
             "Hinzufügen": ["Linie", "Rechteck", "Kreis", "Linienzug", "Abgerundetes Rechteck",
                            "Ellipse"],
@@ -95,6 +99,8 @@ TEXTS = {
         "colour buttons": ["Abbrechen", "Auswählen"],
         "edit menu": "Bearbeiten", "copy item": "Bild kopieren",
         "copied": "Das Bild wurde in die Zwischenablage kopiert",
+        "file menu": "Datei", "print item": "Drucken", "print dialog": "Drucken",
+        "print buttons": ["Abbrechen", "Drucken"], "print cancelled": "Drucken abgebrochen",
     },
 }
 
@@ -399,6 +405,33 @@ def run_checks(program, texts, processes):
     wait_until(lambda: status.name == copied, f"the status bar to read '{copied}'",
                lambda: f"it reads '{status.name}'")
     check(True, f"choosing '{texts['copy item']}' makes the status bar read '{copied}'")
+
+    # --- File > Print, cancelled ---------------------------------------------
+    # GTK's own print dialog, in the language; its item is clicked with the
+    # real pointer, as the dialog is modal.
+    file_menu = find(pyatspi.ROLE_MENU, texts["file menu"])
+    print_item = find(pyatspi.ROLE_MENU_ITEM, texts["print item"], file_menu) if file_menu else None
+    if print_item is None:
+        raise Failed(f"no menu item {texts['file menu']} > '{texts['print item']}'")
+    file_menu.queryAction().doAction(0)
+    wait_until(lambda: has_state(print_item, pyatspi.STATE_SHOWING), "the menu File to open")
+    click(print_item)
+    dialog = wait_until(other_window, "the print dialog to open")
+    check(dialog.name == texts["print dialog"],
+          f"the print dialog is titled '{texts['print dialog']}' ('{dialog.name}')")
+    wanted_buttons = texts["print buttons"]
+    wait_until(lambda: all(b in dialog_buttons(dialog) for b in wanted_buttons),
+               f"the print dialog's buttons {wanted_buttons}",
+               lambda: f"found {dialog_buttons(dialog)}")
+    check(True, f"the print dialog has the buttons {wanted_buttons}")
+    cancel = next(n for n in descendants(dialog)
+                  if role_and_name(n) == (pyatspi.ROLE_PUSH_BUTTON, wanted_buttons[0]))
+    cancel.queryAction().doAction(0)
+    wait_until(lambda: other_window() is None, "the print dialog to close")
+    cancelled = texts["print cancelled"]
+    wait_until(lambda: status.name == cancelled, f"the status bar to read '{cancelled}'",
+               lambda: f"it reads '{status.name}'")
+    check(True, f"cancelling the print dialog makes the status bar read '{cancelled}'")
 
     # --- The About window --------------------------------------------------
     # As a person would: open the menu Help, then choose its item.

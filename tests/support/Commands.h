@@ -3,6 +3,26 @@
 
 #include "frame/CommandIds.h"
 
+// The File menu's items, top to bottom, for the tests that click them on
+// screen.
+inline const int fileMenuItems[] = {ID_MNU_NEW_1006, ID_MNU_OPEN_1086, ID_MNU_SAVE_1007,
+                                    ID_MNU_PRINT_1089, ID_MNU_EXIT_1008};
+inline constexpr int fileMenuCount = sizeof fileMenuItems / sizeof fileMenuItems[0];
+
+// Where the File menu holds `id`, from 1 (0: not there).
+inline int fileMenuPlace(int id) {
+    for (int i = 0; i < fileMenuCount; ++i)
+        if (fileMenuItems[i] == id)
+            return i + 1;
+    return 0;
+}
+
+// The middle of the File menu's item `id`, as a fraction of the open menu's
+// height: its items are plain text, all of one height.
+inline double fileMenuMiddle(int id) {
+    return (2.0 * fileMenuPlace(id) - 1) / (2.0 * fileMenuCount);
+}
+
 // One tool command for each kind of shape: line, rectangle, circle, pen
 // (polyline), round rectangle, ellipse.
 inline const int drawingTools[] = {ID_TOOL_LINE_1040,           ID_TOOL_RECTANGLE_1043,

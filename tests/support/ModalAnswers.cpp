@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
+#include <wx/printdlg.h>
 #include <wx/utils.h>
 
 ModalAnswers::ModalAnswers() {
@@ -32,7 +33,18 @@ void ModalAnswers::cancelFile() {
     fileOk = false;
 }
 
+void ModalAnswers::failPrinting() {
+    printFails = true;
+}
+
 int ModalAnswers::Enter(wxDialog* dialog) {
+    if (auto* print = dynamic_cast<wxPrintDialogBase*>(dialog)) {
+        ++printDialogsShown;
+        if (onPrintDialog)
+            onPrintDialog(print);
+        // The toolkit's print dialog answers wxID_NO when printing failed.
+        return printFails ? wxID_NO : wxID_CANCEL;
+    }
     if (auto* chooser = dynamic_cast<wxColourDialog*>(dialog)) {
         // The inner call below only loads the colour into the native chooser.
         if (loading)
