@@ -17,7 +17,7 @@
 
 #include "frame/DrawingArea.h"
 #include "platform/FileNames.h"
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
