@@ -44,18 +44,24 @@ std::optional<PrintedPage> pageBeingPrinted(const wxPrintData& data) {
     PrintedSheet& sheet = page.sheet;
     sheet.width = gtk_page_setup_get_paper_width(setup, GTK_UNIT_POINTS);
     sheet.height = gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS);
+    auto margins = [&sheet](double left, double top, double right, double bottom) {
+        sheet.left = left;
+        sheet.top = top;
+        sheet.right = right;
+        sheet.bottom = bottom;
+    };
     switch (gtk_page_setup_get_orientation(setup)) {
     case GTK_PAGE_ORIENTATION_LANDSCAPE:
-        sheet.left = down, sheet.top = leftSide, sheet.right = up, sheet.bottom = rightSide;
+        margins(down, leftSide, up, rightSide);
         break;
     case GTK_PAGE_ORIENTATION_REVERSE_PORTRAIT:
-        sheet.left = rightSide, sheet.top = down, sheet.right = leftSide, sheet.bottom = up;
+        margins(rightSide, down, leftSide, up);
         break;
     case GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE:
-        sheet.left = up, sheet.top = rightSide, sheet.right = down, sheet.bottom = leftSide;
+        margins(up, rightSide, down, leftSide);
         break;
     default:
-        sheet.left = leftSide, sheet.top = up, sheet.right = rightSide, sheet.bottom = down;
+        margins(leftSide, up, rightSide, down);
         break;
     }
     page.originX = sheet.left - leftSide;
@@ -90,7 +96,8 @@ PrintJobSetup::~PrintJobSetup() {
 int PrintJobSetup::Enter(wxDialog*) {
 #ifdef __WXGTK__
     wxGtkPrintNativeData* native = gtkPart(data);
-    if (native && native->GetPrintJob()) {
+    if (!hooked && native && native->GetPrintJob()) {
+        hooked = true;
         gtk_print_operation_set_job_name(native->GetPrintJob(), name.utf8_str());
         g_signal_connect(native->GetPrintJob(), "preview", G_CALLBACK(notePreview), &preview);
     }

@@ -55,4 +55,5 @@ private:
     wxPrintData& data;
     wxString name;
     bool preview = false;
+    bool hooked = false; // the job is named and watched
 };
