@@ -543,20 +543,7 @@ TEST_P(EveryLanguage, EveryTextComesFromTheCatalog) {
 // The longer labels of a language still leave every toolbar item inside the
 // 800-pixel window, with the fonts desktops use.
 TEST_P(EveryLanguage, EveryToolbarItemFitsTheWindowWithTheFontsDesktopsUse) {
-    for (const char* font : fontsDesktopsUse()) {
-        SCOPED_TRACE(font);
-        useFont(font);
-        FrameDriver ui;
-        ASSERT_TRUE(waitUntil([&] { return itemsShownOn(ui->WxToolBar1).total > 0; }));
-        ShownItems items;
-        waitUntil([&] {
-            items = itemsShownOn(ui->WxToolBar1);
-            return items.shown == items.total;
-        });
-        EXPECT_EQ(items.total, 23);
-        EXPECT_EQ(items.shown, items.total) << "not shown:" << items.hidden;
-        EXPECT_EQ(ui->GetSize(), wxSize(800, 600));
-    }
+    expectEveryToolbarItemFits();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLanguage, testing::ValuesIn(shippedLanguages()),

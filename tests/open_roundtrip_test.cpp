@@ -4,7 +4,6 @@
 // into the window they save the very same bytes again, in either format.
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <random>
 #include <typeinfo>
 
 #include "files/DrawingFile.h"
@@ -13,64 +12,26 @@
 #include "tests/support/Commands.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RandomDrawings.h"
 #include "tests/support/Scratch.h"
+#include "tests/support/ShapeRecipes.h"
 
 namespace {
 
 const wxSize canvasSize(640, 480);
 
-// One shape as the program can hold it.
-struct ShapeRecipe {
-    ShapeKind kind;
-    Point from;
-    Point to;
-    int width = 1;
-    int pen = wxSOLID;
-    int fill = wxSOLID;
-    wxColour outline = *wxBLACK;
-    wxColour inside = wxColour(255, 200, 0);
-    int radius = 0;
-    std::vector<Point> more = {}; // a polyline's further points
-    bool noPoints = false;        // a polyline pressed and let go at once
-    bool moved = false;           // then dragged by its middle anchor to `movedTo`
-    Point movedTo = Point();
-};
-
-Object* make(const ShapeRecipe& s) {
-    Object* shape = makeShape(s.kind, s.from, s.radius).release();
-    shape->setParams(s.width, s.inside, s.outline);
-    shape->style = s.pen;
-    shape->bgstyle = s.fill;
-    shape->setRound(s.radius);
-    if (!s.noPoints)
-        shape->setPoint(s.to);
-    for (Point p : s.more)
-        shape->setPoint(p);
-    if (s.moved && shape->isPoint(shape->middleAnchor()))
-        shape->setUpdatePoint(s.movedTo);
-    return shape;
-}
-
-const ShapeKind kinds[] = {ShapeKind::Line,    ShapeKind::Rectangle, ShapeKind::RoundRectangle,
-                           ShapeKind::Ellipse, ShapeKind::Circle,    ShapeKind::Polyline};
-const int penCodes[] = {wxSOLID,       wxTRANSPARENT,      wxDOT,
-                        wxLONG_DASH,   wxDOT_DASH,         wxSTIPPLE,
-                        wxCROSS_HATCH, wxHORIZONTAL_HATCH, wxVERTICAL_HATCH};
-const int fillCodes[] = {wxSOLID,       wxTRANSPARENT,      wxSTIPPLE,
-                         wxCROSS_HATCH, wxHORIZONTAL_HATCH, wxVERTICAL_HATCH};
-
-std::vector<Point> wave(Point from, int count) {
-    std::vector<Point> points;
+std::vector<wxPoint> wave(wxPoint from, int count) {
+    std::vector<wxPoint> points;
     for (int i = 1; i <= count; ++i)
-        points.push_back(Point(from.x + (i * 7) % 600, from.y + (i * 13) % 400));
+        points.push_back(wxPoint(from.x + (i * 7) % 600, from.y + (i * 13) % 400));
     return points;
 }
 
 ShapeRecipe at(ShapeKind kind, int n) {
-    const Point from(10 + (n % 10) * 62, 10 + (n / 10 % 6) * 75);
-    ShapeRecipe s{kind, from, Point(from.x + 50, from.y + 40)};
+    const wxPoint from(10 + (n % 10) * 62, 10 + (n / 10 % 6) * 75);
+    ShapeRecipe s{kind, from, from + wxPoint(50, 40)};
     if (kind == ShapeKind::Polyline)
-        s.more = {Point(from.x + 20, from.y + 5), Point(from.x + 5, from.y + 30)};
+        s.more = {from + wxPoint(20, 5), from + wxPoint(5, 30)};
     return s;
 }
 
@@ -88,7 +49,7 @@ std::vector<Case> cases() {
     all.push_back({"empty", {}});
     Case pens{"every_pen_style_on_every_kind", {}};
     for (ShapeKind kind : kinds)
-        for (int pen : penCodes) {
+        for (StyleChoice pen : distinctPens) {
             ShapeRecipe s = at(kind, static_cast<int>(pens.shapes.size()));
             s.pen = pen;
             s.width = 1 + static_cast<int>(pens.shapes.size()) % 4;
@@ -97,7 +58,7 @@ std::vector<Case> cases() {
     all.push_back(pens);
     Case fills{"every_fill_style_on_every_kind", {}};
     for (ShapeKind kind : kinds)
-        for (int fill : fillCodes) {
+        for (StyleChoice fill : fillStyles) {
             ShapeRecipe s = at(kind, static_cast<int>(fills.shapes.size()));
             s.fill = fill;
             s.inside = wxColour(40, 160, 90);
@@ -115,9 +76,9 @@ std::vector<Case> cases() {
     Case radii{"radii", {}};
     for (int radius : {0, 1, 50, 100}) {
         ShapeRecipe s = at(ShapeKind::RoundRectangle, static_cast<int>(radii.shapes.size()));
-        s.to = Point(s.from.x + 300, s.from.y + 200);
+        s.to = wxPoint(s.from.x + 300, s.from.y + 200);
         s.radius = radius;
-        s.fill = wxTRANSPARENT;
+        s.fill = StyleTransparent;
         radii.shapes.push_back(s);
     }
     // The "Round" box changes the selected shape's radius whatever its kind.
@@ -142,12 +103,12 @@ std::vector<Case> cases() {
         }
     all.push_back(colours);
     for (int count : {1, 2, 1000, 10000}) {
-        ShapeRecipe line{ShapeKind::Polyline, Point(30, 40), Point(35, 41)};
-        line.more = wave(Point(10, 20), count - 1);
+        ShapeRecipe line{ShapeKind::Polyline, wxPoint(30, 40), wxPoint(35, 41)};
+        line.more = wave(wxPoint(10, 20), count - 1);
         line.width = 2;
         all.push_back({"polyline_of_" + std::to_string(count) + "_points", {line}});
     }
-    ShapeRecipe dot{ShapeKind::Polyline, Point(200, 150), Point()};
+    ShapeRecipe dot{ShapeKind::Polyline, wxPoint(200, 150), wxPoint()};
     dot.noPoints = true;
     dot.width = 5;
     all.push_back({"polyline_with_no_points", {dot}});
@@ -155,54 +116,17 @@ std::vector<Case> cases() {
     for (ShapeKind kind : kinds) {
         ShapeRecipe s = at(kind, static_cast<int>(moved.shapes.size()));
         s.moved = true;
-        s.movedTo = Point(-20 - 7 * static_cast<int>(moved.shapes.size()), -15);
+        s.movedTo = wxPoint(-20 - 7 * static_cast<int>(moved.shapes.size()), -15);
         s.width = 4;
         moved.shapes.push_back(s);
     }
-    ShapeRecipe unpainted{ShapeKind::Polyline, Point(300, 300), Point()};
+    ShapeRecipe unpainted{ShapeKind::Polyline, wxPoint(300, 300), wxPoint()};
     unpainted.noPoints = true;
     unpainted.moved = true;
-    unpainted.movedTo = Point(-100, -200);
+    unpainted.movedTo = wxPoint(-100, -200);
     moved.shapes.push_back(unpainted);
     all.push_back(moved);
     return all;
-}
-
-// A random drawing: any kind, style, width, radius, colour, and points
-// anywhere around the canvas, some far outside it.
-std::vector<ShapeRecipe> randomDrawing(unsigned seed) {
-    std::mt19937 random(seed);
-    auto pick = [&](int lowest, int highest) {
-        return std::uniform_int_distribution<int>(lowest, highest)(random);
-    };
-    auto near = [&] { return Point(pick(-50, 690), pick(-50, 530)); };
-    // Far enough that a drag by the middle anchor, which keeps the two
-    // points' distance, leaves them within the format's million.
-    auto anywhere = [&] {
-        if (pick(0, 9) == 0)
-            return Point(pick(-450000, 450000), pick(-450000, 450000));
-        return near();
-    };
-    std::vector<ShapeRecipe> shapes(pick(0, 40), ShapeRecipe{ShapeKind::Line, Point(), Point()});
-    for (ShapeRecipe& s : shapes) {
-        s.kind = kinds[pick(0, 5)];
-        s.from = anywhere();
-        s.to = anywhere();
-        s.width = pick(0, 3) == 0 ? pick(1, 100) : pick(1, 6);
-        s.pen = penCodes[pick(0, 8)];
-        s.fill = fillCodes[pick(0, 5)];
-        s.outline = wxColour(pick(0, 255), pick(0, 255), pick(0, 255));
-        s.inside = wxColour(pick(0, 255), pick(0, 255), pick(0, 255));
-        s.radius = pick(0, 100);
-        if (s.kind == ShapeKind::Polyline) {
-            s.noPoints = pick(0, 9) == 0;
-            for (int i = pick(0, 60); i > 0 && !s.noPoints; --i)
-                s.more.push_back(anywhere());
-        }
-        s.moved = pick(0, 5) == 0;
-        s.movedTo = near();
-    }
-    return shapes;
 }
 
 // A picture file decoded by ImageMagick into 8-bit red, green and blue.
@@ -317,16 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(RoundTrip, RandomDrawingsReadBackExactly) {
-    const char* from = std::getenv("OMBREL_SEED");
-    const unsigned first = from ? static_cast<unsigned>(std::strtoul(from, nullptr, 10)) : 1;
-    const char* howMany = std::getenv("OMBREL_DRAWINGS");
-    const unsigned count = howMany ? static_cast<unsigned>(std::strtoul(howMany, nullptr, 10)) : 8;
-    for (unsigned seed = first; seed < first + count; ++seed) {
-        SCOPED_TRACE("OMBREL_SEED=" + std::to_string(seed) + " OMBREL_DRAWINGS=1 replays it");
-        roundTrip(randomDrawing(seed));
-        if (HasFailure())
-            return;
-    }
+    forEachRandomDrawing(canvasSize, roundTrip);
 }
 
 } // namespace
@@ -342,44 +257,44 @@ std::vector<Case> corpusDrawings() {
     Case kindsCase{"every_kind", {}};
     int n = 0;
     for (ShapeKind kind : kinds) {
-        ShapeRecipe s{kind, Point(4 + 9 * n, 6 + 5 * n), Point(30 + 5 * n, 40 - 3 * n)};
-        s.pen = penCodes[n];
-        s.fill = fillCodes[n];
+        ShapeRecipe s{kind, wxPoint(4 + 9 * n, 6 + 5 * n), wxPoint(30 + 5 * n, 40 - 3 * n)};
+        s.pen = distinctPens[n];
+        s.fill = fillStyles[n];
         s.width = 1 + n;
         s.radius = 4 * n;
         if (kind == ShapeKind::Polyline)
-            s.more = {Point(50, 10), Point(60, 40), Point(20, 44)};
+            s.more = {wxPoint(50, 10), wxPoint(60, 40), wxPoint(20, 44)};
         kindsCase.shapes.push_back(s);
         ++n;
     }
     drawings.push_back(kindsCase);
-    ShapeRecipe stroke{ShapeKind::Polyline, Point(2, 2), Point(3, 5)};
-    stroke.more = wave(Point(0, 0), 30);
-    for (Point& p : stroke.more)
-        p = Point(p.x % 64, p.y % 48);
-    stroke.pen = wxDOT_DASH;
+    ShapeRecipe stroke{ShapeKind::Polyline, wxPoint(2, 2), wxPoint(3, 5)};
+    stroke.more = wave(wxPoint(0, 0), 30);
+    for (wxPoint& p : stroke.more)
+        p = wxPoint(p.x % 64, p.y % 48);
+    stroke.pen = StyleDotDash;
     stroke.width = 3;
-    ShapeRecipe dot{ShapeKind::Polyline, Point(40, 30), Point()};
+    ShapeRecipe dot{ShapeKind::Polyline, wxPoint(40, 30), wxPoint()};
     dot.noPoints = true;
     drawings.push_back({"strokes", {stroke, dot}});
     Case styles{"styles_and_colours", {}};
     for (int i = 0; i < 9; ++i) {
-        ShapeRecipe s{kinds[i % 6], Point(3 * i, 4 * i), Point(60 - 2 * i, 45 - i)};
-        s.pen = penCodes[8 - i];
-        s.fill = fillCodes[i % 6];
+        ShapeRecipe s{kinds[i % 6], wxPoint(3 * i, 4 * i), wxPoint(60 - 2 * i, 45 - i)};
+        s.pen = distinctPens[8 - i];
+        s.fill = fillStyles[i % 6];
         s.outline = wxColour(20 * i, 255 - 20 * i, 7 * i, i % 2 ? 255 : 100);
         s.inside = wxColour(255 - 9 * i, 3 * i, 128);
         s.width = i % 3 + 1;
         styles.shapes.push_back(s);
     }
     drawings.push_back(styles);
-    ShapeRecipe wide{ShapeKind::RoundRectangle, Point(-30, -20), Point(90, 70)};
+    ShapeRecipe wide{ShapeKind::RoundRectangle, wxPoint(-30, -20), wxPoint(90, 70)};
     wide.width = 100;
     wide.radius = 100;
-    wide.fill = wxCROSS_HATCH;
-    ShapeRecipe far{ShapeKind::Line, Point(-999990, 999990), Point(999990, -999990)};
+    wide.fill = StyleCrossHatch;
+    ShapeRecipe far{ShapeKind::Line, wxPoint(-999990, 999990), wxPoint(999990, -999990)};
     far.moved = true;
-    far.movedTo = Point(-5, -7);
+    far.movedTo = wxPoint(-5, -7);
     drawings.push_back({"extremes", {wide, far}});
     return drawings;
 }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <typeinfo>
@@ -39,21 +38,14 @@
 #include "tests/support/FrameDriver.h"
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RandomDrawings.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/Screen.h"
+#include "tests/support/ShapeRecipes.h"
 
 namespace {
 
 using Kind = ShapeKind;
-
-const Kind kinds[] = {Kind::Line,    Kind::Rectangle, Kind::RoundRectangle,
-                      Kind::Ellipse, Kind::Circle,    Kind::Polyline};
-const StyleChoice penStyles[] = {StyleSolid,        StyleDot,        StyleShortDash,
-                                 StyleDash,         StyleLongDash,   StyleDotDash,
-                                 StyleStipple,      StyleCrossHatch, StyleHorizontalHatch,
-                                 StyleVerticalHatch};
-const StyleChoice fillStyles[] = {StyleSolid,      StyleTransparent,     StyleStipple,
-                                  StyleCrossHatch, StyleHorizontalHatch, StyleVerticalHatch};
 
 const wxSize canvasSize(640, 480);
 // How long a window may take to settle at a new size, also when the machine
@@ -63,47 +55,14 @@ constexpr int kSettle = 30000;
 // ---------------------------------------------------------------------------
 // Drawings made as the user would have drawn them.
 
-struct Shape {
-    Kind kind;
-    wxPoint from, to;
-    int width = 1;
-    StyleChoice pen = StyleSolid;
-    StyleChoice fill = StyleSolid;
-    wxColour outline = *wxBLACK;
-    wxColour inside = wxColour(255, 200, 0);
-    int radius = 0;
-    std::vector<wxPoint> more = {};
-};
-
-Object* make(const Shape& s) {
-    Object* shape = makeShape(s.kind, Point(s.from.x, s.from.y)).release();
-    shape->setParams(s.width, s.inside, s.outline);
-    shape->setFill(s.pen);
-    shape->setBgFill(s.fill);
-    shape->setRound(s.radius);
-    shape->setPoint(Point(s.to.x, s.to.y));
-    for (const wxPoint& p : s.more)
-        shape->setPoint(Point(p.x, p.y));
-    return shape;
-}
-
-// Puts the shapes into the window's drawing as the mouse appends them, and
-// shows them.
-void draw(FrameDriver& ui, const std::vector<Shape>& shapes) {
-    for (const Shape& s : shapes)
-        ui->appendShape(make(s));
-    ui->drawingChanged();
-    ui->paint(true);
-}
-
 // Every kind with every pen style, the fill styles in turn and widths 1 to 20.
-std::vector<Shape> everyStyle() {
-    std::vector<Shape> shapes;
+std::vector<ShapeRecipe> everyStyle() {
+    std::vector<ShapeRecipe> shapes;
     int n = 0;
     for (Kind kind : kinds)
         for (StyleChoice pen : penStyles) {
             const wxPoint at(10 + (n % 10) * 62, 10 + (n / 10) * 75);
-            Shape s{kind, at, at + wxPoint(50, 40)};
+            ShapeRecipe s{kind, at, at + wxPoint(50, 40)};
             if (kind == Kind::Polyline)
                 s.more = {at + wxPoint(20, 10), at + wxPoint(5, 30), at + wxPoint(45, 35)};
             s.pen = pen;
@@ -118,12 +77,12 @@ std::vector<Shape> everyStyle() {
     return shapes;
 }
 
-std::vector<Shape> oneOfEachKind() {
-    std::vector<Shape> shapes;
+std::vector<ShapeRecipe> oneOfEachKind() {
+    std::vector<ShapeRecipe> shapes;
     int n = 0;
     for (Kind kind : kinds) {
         const wxPoint at(20 + n * 100, 60 + n * 30);
-        Shape s{kind, at, at + wxPoint(80, 70)};
+        ShapeRecipe s{kind, at, at + wxPoint(80, 70)};
         s.width = 1 + n;
         s.radius = 12;
         if (kind == Kind::Polyline)
@@ -135,8 +94,8 @@ std::vector<Shape> oneOfEachKind() {
 }
 
 // A freehand stroke of a thousand points, zigzagging over the canvas.
-std::vector<Shape> longStroke() {
-    Shape s{Kind::Polyline, {5, 5}, {10, 400}, 2};
+std::vector<ShapeRecipe> longStroke() {
+    ShapeRecipe s{Kind::Polyline, {5, 5}, {10, 400}, 2};
     s.outline = wxColour(0, 90, 200);
     for (int i = 0; i < 1000; ++i)
         s.more.push_back({5 + (i * 7) % 630, 5 + (i % 2) * 460 + (i / 300)});
@@ -144,7 +103,7 @@ std::vector<Shape> longStroke() {
 }
 
 // Shapes that reach past every edge of the canvas, and one entirely outside.
-std::vector<Shape> pastTheEdges() {
+std::vector<ShapeRecipe> pastTheEdges() {
     return {{Kind::Rectangle, {-50, -40}, {700, 30}, 5},
             {Kind::Ellipse, {600, 400}, {900, 700}, 3, StyleDash, StyleCrossHatch},
             {Kind::Circle, {-20, 460}, {40, 500}, 9},
@@ -158,35 +117,6 @@ std::vector<Shape> pastTheEdges() {
              *wxRED,
              *wxBLUE,
              40}};
-}
-
-// A drawing of up to 60 shapes of every kind, style, width, radius and
-// colour, some of them reaching past the canvas's edges.
-std::vector<Shape> randomDrawing(unsigned seed) {
-    std::mt19937 random(seed);
-    auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    auto point = [&] {
-        return wxPoint(pick(-100, canvasSize.x + 100), pick(-100, canvasSize.y + 100));
-    };
-    auto colour = [&] { return wxColour(pick(0, 255), pick(0, 255), pick(0, 255)); };
-    std::vector<Shape> shapes(pick(0, 60));
-    for (Shape& s : shapes) {
-        s.kind = kinds[pick(0, 5)];
-        s.from = point();
-        s.to = s.kind == Kind::Circle ? s.from + wxPoint(pick(-80, 80), pick(-80, 80)) : point();
-        s.width = pick(0, 3) == 0 ? pick(1, 100) : pick(1, 8);
-        s.pen = penStyles[pick(0, 9)];
-        s.fill = fillStyles[pick(0, 5)];
-        s.outline = colour();
-        s.inside = colour();
-        s.radius = pick(0, 100);
-        if (s.kind == Kind::Polyline)
-            for (int i = pick(0, 200); i > 0; --i)
-                s.more.push_back(point());
-    }
-    return shapes;
 }
 
 // ---------------------------------------------------------------------------
@@ -314,7 +244,7 @@ testing::AssertionResult showsTheOpenedDrawing(FrameDriver& ui, const wxString& 
 
 struct Drawn {
     const char* name;
-    std::vector<Shape> (*shapes)();
+    std::vector<ShapeRecipe> (*shapes)();
 };
 
 void PrintTo(const Drawn& d, std::ostream* os) {
@@ -322,7 +252,7 @@ void PrintTo(const Drawn& d, std::ostream* os) {
 }
 
 const Drawn drawings[] = {
-    {"empty", [] { return std::vector<Shape>{}; }},
+    {"empty", [] { return std::vector<ShapeRecipe>{}; }},
     {"one_of_each_kind", oneOfEachKind},
     {"every_style", everyStyle},
     {"long_stroke", longStroke},
@@ -331,7 +261,7 @@ const Drawn drawings[] = {
 
 // Saves the drawing in both formats, puts another one on the canvas, and
 // opens each file in turn: each gives the drawing back.
-void roundTrip(const std::vector<Shape>& shapes) {
+void roundTrip(const std::vector<ShapeRecipe>& shapes) {
     FrameDriver ui(canvasSize);
     ASSERT_EQ(ui->GetClientSize(), canvasSize);
     ScratchDir dir;
@@ -356,30 +286,19 @@ void roundTrip(const std::vector<Shape>& shapes) {
     }
 }
 
-class RoundTrip : public testing::TestWithParam<Drawn> {};
+class SavedThenOpened : public testing::TestWithParam<Drawn> {};
 
-TEST_P(RoundTrip, SavedThenOpenedGivesTheSameShapesAndPixels) {
+TEST_P(SavedThenOpened, GivesTheSameShapesAndPixels) {
     roundTrip(GetParam().shapes());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, testing::ValuesIn(drawings),
+INSTANTIATE_TEST_SUITE_P(Table, SavedThenOpened, testing::ValuesIn(drawings),
                          [](const testing::TestParamInfo<Drawn>& info) {
                              return std::string(info.param.name);
                          });
 
-// Seeded random drawings; OMBREL_OPEN_SEEDS=N runs N of them (8 by default),
-// OMBREL_OPEN_SEED=S starts at seed S.
-TEST(RandomRoundTrip, SavedThenOpenedGivesTheSameShapesAndPixels) {
-    const char* count = std::getenv("OMBREL_OPEN_SEEDS");
-    const char* first = std::getenv("OMBREL_OPEN_SEED");
-    const unsigned seeds = count ? static_cast<unsigned>(std::atoi(count)) : 8;
-    const unsigned start = first ? static_cast<unsigned>(std::atoi(first)) : 1;
-    for (unsigned seed = start; seed < start + seeds; ++seed) {
-        SCOPED_TRACE("OMBREL_OPEN_SEED=" + std::to_string(seed) + " OMBREL_OPEN_SEEDS=1");
-        roundTrip(randomDrawing(seed));
-        if (HasFailure())
-            return;
-    }
+TEST(SavedThenOpened, RandomDrawingsGiveTheSameShapesAndPixels) {
+    forEachRandomDrawing(canvasSize, roundTrip);
 }
 
 // ---------------------------------------------------------------------------
@@ -429,7 +348,7 @@ struct SavedDrawing {
 };
 
 SavedDrawing saveADrawing(FrameDriver& ui, const ScratchDir& dir,
-                          const std::vector<Shape>& shapes) {
+                          const std::vector<ShapeRecipe>& shapes) {
     SavedDrawing saved;
     ui.command(ID_MNU_NEW_1006);
     draw(ui, shapes);

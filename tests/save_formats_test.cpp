@@ -18,43 +18,14 @@
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Scratch.h"
+#include "tests/support/ShapeRecipes.h"
 
 namespace {
 
 using Kind = ShapeKind;
 
-// One shape as the user would have drawn it: dragged from `from` to `to`
-// (a polyline through `more` as well), with the menus' pen and fill choices.
-struct Shape {
-    Kind kind;
-    wxPoint from, to;
-    int width = 1;
-    StyleChoice pen = StyleSolid;
-    StyleChoice fill = StyleSolid;
-    wxColour outline = *wxBLACK;
-    wxColour inside = wxColour(255, 200, 0);
-    int radius = 0;
-    std::vector<wxPoint> more = {};
-};
-
-Object* make(const Shape& s) {
-    const Point start(s.from.x, s.from.y);
-    Object* shape = makeShape(s.kind, start).release();
-    shape->setParams(s.width, s.inside, s.outline);
-    shape->setFill(s.pen);
-    shape->setBgFill(s.fill);
-    shape->setRound(s.radius);
-    shape->setPoint(Point(s.to.x, s.to.y));
-    for (const wxPoint& p : s.more)
-        shape->setPoint(Point(p.x, p.y));
-    return shape;
-}
-
-// Puts the shapes into the window's drawing, as the mouse appends them.
-void draw(FrameDriver& ui, const std::vector<Shape>& shapes) {
-    for (const Shape& s : shapes)
-        ui->appendShape(make(s));
-}
+// Shapes as the user would have drawn them.
+using Shape = ShapeRecipe;
 
 const wxSize canvasSize(640, 480);
 
@@ -188,15 +159,6 @@ const char* kindElement(Kind kind) {
     }
     return "";
 }
-
-const StyleChoice penStyles[] = {StyleSolid,        StyleDot,        StyleShortDash,
-                                 StyleDash,         StyleLongDash,   StyleDotDash,
-                                 StyleStipple,      StyleCrossHatch, StyleHorizontalHatch,
-                                 StyleVerticalHatch};
-const StyleChoice fillStyles[] = {StyleSolid,      StyleTransparent,     StyleStipple,
-                                  StyleCrossHatch, StyleHorizontalHatch, StyleVerticalHatch};
-const Kind kinds[] = {Kind::Line,    Kind::Rectangle, Kind::RoundRectangle,
-                      Kind::Ellipse, Kind::Circle,    Kind::Polyline};
 
 // A freehand stroke from `from` as the mouse reports one: a wave, a few
 // pixels a step.

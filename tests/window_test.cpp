@@ -336,18 +336,5 @@ TEST(Window, GrownWindowShowsTheDrawingUpToTheLowerRightCorner) {
 
 // The toggle's label and the spin controls' digits grow with the desktop's font.
 TEST(Window, EveryToolbarItemFitsTheWindowWithTheFontsDesktopsUse) {
-    for (const char* font : fontsDesktopsUse()) {
-        SCOPED_TRACE(font);
-        useFont(font);
-        FrameDriver ui;
-        ASSERT_TRUE(waitUntil([&] { return itemsShownOn(ui->WxToolBar1).total > 0; }));
-        ShownItems items;
-        waitUntil([&] {
-            items = itemsShownOn(ui->WxToolBar1);
-            return items.shown == items.total;
-        });
-        EXPECT_EQ(items.total, 23);
-        EXPECT_EQ(items.shown, items.total) << "not shown:" << items.hidden;
-        EXPECT_EQ(ui->GetSize(), wxSize(800, 600));
-    }
+    expectEveryToolbarItemFits();
 }

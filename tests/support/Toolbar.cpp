@@ -1,7 +1,11 @@
 #include "tests/support/Toolbar.h"
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/toolbar.h>
+
+#include "tests/support/FrameDriver.h"
+#include "tests/support/Screen.h"
 
 ShownItems itemsShownOn(wxToolBar* bar) {
     ShownItems items;
@@ -31,4 +35,21 @@ const std::vector<const char*>& fontsDesktopsUse() {
 
 void useFont(const char* font) {
     g_object_set(gtk_settings_get_default(), "gtk-font-name", font, nullptr);
+}
+
+void expectEveryToolbarItemFits() {
+    for (const char* font : fontsDesktopsUse()) {
+        SCOPED_TRACE(font);
+        useFont(font);
+        FrameDriver ui;
+        ASSERT_TRUE(waitUntil([&] { return itemsShownOn(ui->WxToolBar1).total > 0; }));
+        ShownItems items;
+        waitUntil([&] {
+            items = itemsShownOn(ui->WxToolBar1);
+            return items.shown == items.total;
+        });
+        EXPECT_EQ(items.total, 23);
+        EXPECT_EQ(items.shown, items.total) << "not shown:" << items.hidden;
+        EXPECT_EQ(ui->GetSize(), wxSize(800, 600));
+    }
 }

@@ -21,3 +21,7 @@ ShownItems itemsShownOn(wxToolBar* bar);
 const std::vector<const char*>& fontsDesktopsUse();
 // Makes GTK draw the windows made from now on with this font.
 void useFont(const char* font);
+
+// With each of the fonts desktops use, a new main window shows every one of
+// its toolbar's items inside the toolbar, at its 800 by 600 pixels.
+void expectEveryToolbarItemFits();
