@@ -36,15 +36,17 @@ wxString usage() {
 struct CommandLine {
     enum class Ask { Window, Help, Mistake } ask = Ask::Window;
     bool openFile = false;
-    wxString file;
+    std::string file;
     wxString mistake;
 };
 
-CommandLine readCommandLine(const std::vector<wxString>& args) {
+// Reads the arguments as the bytes given: the toolkit's file-name conversion
+// is set up only once it has started the display.
+CommandLine readCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
-    std::vector<wxString> files;
+    std::vector<std::string> files;
     bool optionsEnded = false;
-    for (const wxString& arg : args) {
+    for (const std::string& arg : args) {
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
             line.ask = CommandLine::Ask::Help;
             return line;
@@ -54,7 +56,7 @@ CommandLine readCommandLine(const std::vector<wxString>& args) {
         } else if (!optionsEnded && arg.length() > 1 && arg[0] == '-') {
             line.ask = CommandLine::Ask::Mistake;
             // TRANSLATORS: %s is the option as it was typed, such as "--verbose".
-            line.mistake = wxString::Format(_("unknown option '%s'"), shownFileName(arg));
+            line.mistake = wxString::Format(_("unknown option '%s'"), shownFileNameBytes(arg));
             return line;
         } else {
             files.push_back(arg);
@@ -87,13 +89,6 @@ std::vector<wxString> catalogFolders() {
     return folders;
 }
 
-std::vector<wxString> programArgumentsAsNames() {
-    std::vector<wxString> args;
-    for (const std::string& arg : programArguments)
-        args.push_back(fileNameFromBytes(arg));
-    return args;
-}
-
 // Help or a usage mistake, answered in the user's language by the toolkit's
 // base alone, which opens no display: its exit status, or nothing when the
 // command line asks for the window.
@@ -104,7 +99,7 @@ std::optional<int> answerWithoutWindow(int argc, char** argv) {
     if (!base.IsOk())
         return 1;
     useLanguageOfEnvironment(catalogFolders());
-    const CommandLine line = readCommandLine(programArgumentsAsNames());
+    const CommandLine line = readCommandLine(programArguments);
     if (line.ask == CommandLine::Ask::Help) {
         std::fputs(usage().utf8_str().data(), stdout);
         return 0;
@@ -146,7 +141,7 @@ int main(int argc, char** argv) {
 bool OmbrelFrmApp::OnInit() {
     useLanguageOfEnvironment(catalogFolders());
     // Help and mistakes were answered before the window program started.
-    const CommandLine line = readCommandLine(programArgumentsAsNames());
+    const CommandLine line = readCommandLine(programArguments);
 
     const wxString title = "Ombrel";
     OmbrelFrm* frame = new OmbrelFrm(nullptr, ID_OMBRELFRM, title, wxDefaultPosition, wxDefaultSize,
@@ -156,6 +151,6 @@ bool OmbrelFrmApp::OnInit() {
     // A file that gives no drawing leaves the window empty; the toolkit shows
     // the message once the program runs.
     if (line.openFile)
-        frame->openDrawing(line.file);
+        frame->openDrawing(fileNameFromBytes(line.file));
     return true;
 }

@@ -15,8 +15,11 @@ std::string fileNameBytes(const wxString& name) {
 }
 
 wxString shownFileName(const wxString& name) {
-    std::unique_ptr<gchar, decltype(&g_free)> shown(
-        g_filename_display_name(fileNameBytes(name).c_str()), g_free);
+    return shownFileNameBytes(fileNameBytes(name));
+}
+
+wxString shownFileNameBytes(const std::string& bytes) {
+    std::unique_ptr<gchar, decltype(&g_free)> shown(g_filename_display_name(bytes.c_str()), g_free);
     return wxString::FromUTF8(shown.get());
 }
 

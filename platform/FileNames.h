@@ -18,6 +18,8 @@ std::string fileNameBytes(const wxString& name);
 // are in the file-name character set, with replacement characters for bytes
 // that are not (g_filename_display_name).
 wxString shownFileName(const wxString& name);
+// The same for a name's bytes.
+wxString shownFileNameBytes(const std::string& bytes);
 
 // A command line split in two, each argument as the bytes given: GTK's own
 // options (--display, --class, --name, --gtk-module, ...), which it reads when

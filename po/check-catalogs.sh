@@ -85,14 +85,15 @@ within	|Dash	|Long Dash
 EOF
 }
 
-# Words a catalog keeps out (in any case), and why: a word that says the
+# Words a catalog keeps out (Perl patterns, in any case; \b marks a word's
+# edge, so that "Annulla" does not catch "annullata"), and why: a word that says the
 # opposite of what a command does, or a second word for one thing.
 kept_out_words() {
     cat <<'EOF'
 de	Rückgängig	Undo steps forward, bringing back the shape Back took away: Wiederherstellen
-fr	Annuler	Undo steps forward, bringing back the shape Back took away: Rétablir
+fr	\bAnnuler\b	Undo steps forward, bringing back the shape Back took away: Rétablir
 es	Deshacer	Undo steps forward, bringing back the shape Back took away: Rehacer
-it	Annulla	Undo steps forward, bringing back the shape Back took away: Ripristina
+it	\bAnnulla\b	Undo steps forward, bringing back the shape Back took away: Ripristina
 pt_BR	Desfazer	Undo steps forward, bringing back the shape Back took away: Refazer
 es	figura	a shape is a forma everywhere
 it	Tratteggiat	the hatch fills are tratteggi; the Dash pen is Trattini, as in Trattini corti
@@ -123,7 +124,8 @@ consistency() {
         for (lines($keptOut)) {
             my ($in, $word, $why) = @$_;
             next unless $in eq $language;
-            print "  uses \"$word\" ($why): $_\n" for grep { index(lc $_, lc $word) >= 0 } sort values %t;
+            (my $shown = $word) =~ s/\\b//g;
+            print "  uses \"$shown\" ($why): $_\n" for grep { /$word/i } sort values %t;
         }
         exit 0 unless $language eq "fr";
         # A space that may break, or none, where French wants a non-breaking one
