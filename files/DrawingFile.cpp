@@ -46,6 +46,11 @@ bool isBmp(const unsigned char* bytes, std::size_t size) {
     return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
+bool isPdf(const unsigned char* bytes, std::size_t size) {
+    constexpr std::string_view start = "%PDF-";
+    return size >= start.size() && std::equal(start.begin(), start.end(), bytes);
+}
+
 std::string systemProblem(int error) {
     switch (error) {
     case ENOENT:
@@ -119,6 +124,9 @@ DrawingRead readDrawing(const unsigned char* bytes, std::size_t size) {
         return refused(tooLarge());
     if (isBmp(bytes, size))
         return refused(problemSentence(_("it holds only pixels (a BMP picture), not a drawing")));
+    if (isPdf(bytes, size))
+        return refused(problemSentence(_("it holds only a picture (a PDF document), not a drawing: "
+                                         "save the drawing as PNG or SVG to open it again later")));
     CarriedText carried;
     wxString emptyContainer;
     if (looksLikePng(bytes, size)) {

@@ -47,7 +47,7 @@ OMBREL_TEST_PACKAGES=(libgtest-dev x11-utils xdotool imagemagick librsvg2-bin li
     dbus at-spi2-core python3-pyatspi man-db
     sway grim wtype weston libwayland-dev libwayland-bin
     xclip wl-clipboard clang libclang-rt-14-dev
-    gettext locales wx3.2-i18n)
+    gettext locales wx3.2-i18n poppler-utils)
 
 # The programs the test suites start. A missing one is named before anything
 # is built, rather than found out as a failing or skipped test.
@@ -56,7 +56,7 @@ OMBREL_TEST_PROGRAMS=(Xvfb xvfb-run xauth xdotool xwininfo import rsvg-convert x
     lintian hardening-check man gzip dbus-run-session /usr/bin/python3
     /usr/libexec/at-spi-bus-launcher
     sway swaymsg grim wtype weston weston-screenshooter wayland-scanner convert clang++
-    xclip wl-paste
+    xclip wl-paste pdftoppm pdfinfo pdfimages
     msgfmt msgcat msgattrib msgmerge msgunfmt xgettext localedef)
 # Only root makes and uses the ordinary test user.
 OMBREL_ROOT_TEST_PROGRAMS=(runuser useradd)
