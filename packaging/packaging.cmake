@@ -57,9 +57,11 @@ ellipses and freehand polylines with the mouse on a white canvas. Pen
 colour, width and style, fill colour and fill style are set per shape; an
 edit mode shows anchors that reshape or move each shape; the ten most
 recent shapes can be stepped back and forward. The picture is saved as a
-PNG, SVG or BMP file; PNG and SVG pictures also carry the drawing itself,
+PNG, SVG, PDF or BMP file; PNG and SVG pictures also carry the drawing itself,
 which Ombrel opens again (from its File menu, its command line or a file
-dropped on its window) with every shape editable as before.")
+dropped on its window) with every shape editable as before, and a PDF
+document holds the drawing as vectors, sharp at any size, for reports,
+papers and slides.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
