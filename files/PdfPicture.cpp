@@ -5,6 +5,7 @@
 #include <array>
 #include <cairo-pdf.h>
 #include <memory>
+#include <new>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
@@ -199,10 +200,16 @@ Surface recorded(const PictureSource& source) {
     return drawing;
 }
 
+// No exception may cross cairo's C code: running out of memory is a failed
+// write, which fails the save.
 cairo_status_t appendBytes(void* bytes, const unsigned char* data, unsigned int length) {
-    auto* file = static_cast<std::vector<unsigned char>*>(bytes);
-    file->insert(file->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
+    try {
+        auto* file = static_cast<std::vector<unsigned char>*>(bytes);
+        file->insert(file->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
 }
 
 } // namespace
