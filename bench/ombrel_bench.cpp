@@ -499,9 +499,9 @@ void read(benchmark::State& state, PictureFormat format) {
     const std::vector<unsigned char> bytes = savedScene(static_cast<int>(state.range(0)), format);
     for (auto _ : state) {
         DrawingRead read = readDrawing(bytes.data(), bytes.size());
-        if (!read.ok)
-            state.SkipWithError(read.problem.c_str());
-        benchmark::DoNotOptimize(read.drawing.shapes.data());
+        if (!read.ok())
+            state.SkipWithError(read.problem().c_str());
+        benchmark::DoNotOptimize(read.value().shapes.data());
     }
 }
 
@@ -521,7 +521,7 @@ void open(benchmark::State& state, PictureFormat format) {
         for (int i = 0; i <= OmbrelFrm::itemsCount; ++i)
             delete frame->arrObj[i];
         OmbrelFrm::itemsCount = -1;
-        for (auto& shape : read.drawing.shapes)
+        for (auto& shape : read.value().shapes)
             frame->appendShape(shape.release());
         frame->drawingChanged();
         frame->paint(true);
