@@ -25,9 +25,10 @@
 //                100, 1000, 10000) on an empty drawing
 //   show_picture a ready canvas-sized picture handed to the canvas and shown:
 //                the yardstick for the steps, which show only what changed
-//   save_png, save_svg  the drawing encoded as the file Save writes (PNG:
-//                rendered, then encoded with the drawing inside), not
-//                written to disk
+//   save_png, save_svg, save_pdf  the drawing encoded as the file Save
+//                writes (PNG: rendered, then encoded with the drawing inside;
+//                PDF: painted as vectors onto cairo's PDF surface), not
+//                written to disk; the counter "bytes" is the file's size
 //   read_png, read_svg  the drawing read back from those bytes (readDrawing)
 //   open_png, open_svg  what opening costs besides the dialog and the disk:
 //                read, the old drawing dropped and the read one put into the
@@ -490,13 +491,17 @@ void save_svg(benchmark::State& state) {
     save(state, PictureFormat::Svg);
 }
 
+void save_pdf(benchmark::State& state) {
+    save(state, PictureFormat::Pdf);
+}
+
 void read(benchmark::State& state, PictureFormat format) {
     const std::vector<unsigned char> bytes = savedScene(static_cast<int>(state.range(0)), format);
     for (auto _ : state) {
         DrawingRead read = readDrawing(bytes.data(), bytes.size());
-        if (!read.ok)
-            state.SkipWithError(read.problem.c_str());
-        benchmark::DoNotOptimize(read.drawing.shapes.data());
+        if (!read.ok())
+            state.SkipWithError(read.problem().c_str());
+        benchmark::DoNotOptimize(read.value().shapes.data());
     }
 }
 
@@ -516,7 +521,7 @@ void open(benchmark::State& state, PictureFormat format) {
         for (int i = 0; i <= OmbrelFrm::itemsCount; ++i)
             delete frame->arrObj[i];
         OmbrelFrm::itemsCount = -1;
-        for (auto& shape : read.drawing.shapes)
+        for (auto& shape : read.value().shapes)
             frame->appendShape(shape.release());
         frame->drawingChanged();
         frame->paint(true);
@@ -686,6 +691,7 @@ BENCHMARK(grow_window)->Apply(sizes);
 BENCHMARK(pen_step)->Apply(strokeLengths);
 BENCHMARK(save_png)->Apply(fileSizes);
 BENCHMARK(save_svg)->Apply(fileSizes);
+BENCHMARK(save_pdf)->Apply(fileSizes);
 BENCHMARK(read_png)->Apply(fileSizes);
 BENCHMARK(read_svg)->Apply(fileSizes);
 BENCHMARK(open_png)->Apply(fileSizes);
@@ -777,7 +783,7 @@ void printTable(const RatioReporter& r) {
     std::printf("\nSaving and opening: milliseconds, and as fractions of full_render at the same "
                 "N.\n");
     for (const char* row :
-         {"save_png", "save_svg", "read_png", "read_svg", "open_png", "open_svg"}) {
+         {"save_png", "save_svg", "save_pdf", "read_png", "read_svg", "open_png", "open_svg"}) {
         std::printf("%18s |", row);
         for (int n : {1000, 10000}) {
             const double t = r.ms(row, n);
@@ -804,7 +810,8 @@ void printTable(const RatioReporter& r) {
         "and undo at most 0.05 x full; edit_step_hatched at most 1 x show; pen_step at "
         "most 2 x its cost at 2 points; full_render at most 1.15 x (raw_cairo + "
         "show_picture) at N=1000 and 10000; at most 2 pictures kept, 1 at rest; open_png and "
-        "open_svg at most 1.5 x full, save_png and save_svg at most 2 x full.\n");
+        "open_svg at most 1.5 x full, save_png and save_svg at most 2 x full, save_pdf at most 1.5 "
+        "x full.\n");
 }
 
 } // namespace

@@ -1,15 +1,10 @@
-// The drawing's text as a picture file carries it, or why it does not.
+// The drawing's text as a picture file carries it: the text, no text when the
+// file is sound but holds no drawing, or why the file was refused.
 #pragma once
 
+#include <optional>
 #include <string>
 
-struct CarriedText {
-    enum class Result {
-        Found,     // `text` is the drawing's text
-        NoDrawing, // a sound file that holds no drawing
-        Refused,   // `problem` says why
-    };
-    Result result = Result::Refused;
-    std::string text;
-    std::string problem;
-};
+#include "files/ReadResult.h"
+
+using CarriedText = ReadResult<std::optional<std::string>>;

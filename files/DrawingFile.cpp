@@ -18,12 +18,6 @@
 
 namespace {
 
-DrawingRead refused(std::string problem) {
-    DrawingRead read;
-    read.problem = std::move(problem);
-    return read;
-}
-
 std::string megabytes(std::size_t bytes) {
     return std::to_string(bytes / (1024 * 1024)) + " MB";
 }
@@ -46,6 +40,11 @@ bool isBmp(const unsigned char* bytes, std::size_t size) {
     return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
+bool isPdf(const unsigned char* bytes, std::size_t size) {
+    constexpr std::string_view start = "%PDF-";
+    return size >= start.size() && std::equal(start.begin(), start.end(), bytes);
+}
+
 std::string systemProblem(int error) {
     switch (error) {
     case ENOENT:
@@ -62,15 +61,16 @@ std::string systemProblem(int error) {
     }
 }
 
-// What stat tells about a file before any of it is read.
-std::string unopenable(const struct stat& info) {
+// What stat tells about a file before any of it is read: its size, when it
+// is an ordinary file within the limit.
+ReadResult<std::size_t> openableSize(const struct stat& info) {
     if (S_ISDIR(info.st_mode))
-        return problemSentence(_("it is a folder, not a file"));
+        return refused(problemSentence(_("it is a folder, not a file")));
     if (!S_ISREG(info.st_mode))
-        return problemSentence(_("it is not an ordinary file"));
+        return refused(problemSentence(_("it is not an ordinary file")));
     if (static_cast<unsigned long long>(info.st_size) > drawingLimits::maxFileBytes)
-        return tooLarge();
-    return {};
+        return refused(tooLarge());
+    return static_cast<std::size_t>(info.st_size);
 }
 
 class OpenFile {
@@ -88,26 +88,26 @@ public:
 
 // The whole file, or the problem that stopped the read. A file that grows
 // past the limit while it is read is refused all the same.
-std::string readWhole(int fd, std::size_t expected, std::vector<unsigned char>& bytes) {
-    bytes.resize(expected + 1);
+ReadResult<std::vector<unsigned char>> readWhole(int fd, std::size_t expected) {
+    std::vector<unsigned char> bytes(expected + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
             if (bytes.size() > drawingLimits::maxFileBytes)
-                return tooLarge();
+                return refused(tooLarge());
             bytes.resize(std::min(bytes.size() * 2, drawingLimits::maxFileBytes + 1));
         }
         const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return systemProblem(errno);
+            return refused(systemProblem(errno));
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);
-    return {};
+    return ReadResult<std::vector<unsigned char>>(std::move(bytes));
 }
 
 } // namespace
@@ -119,7 +119,10 @@ DrawingRead readDrawing(const unsigned char* bytes, std::size_t size) {
         return refused(tooLarge());
     if (isBmp(bytes, size))
         return refused(problemSentence(_("it holds only pixels (a BMP picture), not a drawing")));
-    CarriedText carried;
+    if (isPdf(bytes, size))
+        return refused(problemSentence(_("it holds only a picture (a PDF document), not a drawing: "
+                                         "save the drawing as PNG or SVG to open it again later")));
+    CarriedText carried = refused({});
     wxString emptyContainer;
     if (looksLikePng(bytes, size)) {
         carried = readPngDrawingText(bytes, size, unpackedTextLimit(size));
@@ -132,17 +135,11 @@ DrawingRead readDrawing(const unsigned char* bytes, std::size_t size) {
     } else {
         return refused(problemSentence(_("it is neither a PNG picture nor an SVG drawing")));
     }
-    if (carried.result == CarriedText::Result::Refused)
-        return refused(carried.problem);
-    if (carried.result == CarriedText::Result::NoDrawing)
+    if (!carried.ok())
+        return carried.refusal();
+    if (!carried.value())
         return refused(problemSentence(emptyContainer));
-    DrawingRead read;
-    if (!parseDrawingText(carried.text, read.drawing, read.problem)) {
-        read.drawing = Drawing();
-        return read;
-    }
-    read.ok = true;
-    return read;
+    return parseDrawingText(*carried.value());
 }
 
 DrawingRead readDrawingFile(const wxString& path) {
@@ -152,21 +149,19 @@ DrawingRead readDrawingFile(const wxString& path) {
     struct stat info;
     if (::stat(name.data(), &info) != 0)
         return refused(systemProblem(errno));
-    std::string problem = unopenable(info);
-    if (!problem.empty())
-        return refused(problem);
+    if (const auto size = openableSize(info); !size.ok())
+        return size.refusal();
     // Never blocks, as on a pipe that took the file's place since.
     OpenFile file(name.data());
     if (file.fd < 0)
         return refused(systemProblem(errno));
     if (::fstat(file.fd, &info) != 0)
         return refused(systemProblem(errno));
-    problem = unopenable(info);
-    if (!problem.empty())
-        return refused(problem);
-    std::vector<unsigned char> bytes;
-    problem = readWhole(file.fd, static_cast<std::size_t>(info.st_size), bytes);
-    if (!problem.empty())
-        return refused(problem);
-    return readDrawing(bytes.data(), bytes.size());
+    const auto size = openableSize(info);
+    if (!size.ok())
+        return size.refusal();
+    const auto bytes = readWhole(file.fd, size.value());
+    if (!bytes.ok())
+        return bytes.refusal();
+    return readDrawing(bytes.value().data(), bytes.value().size());
 }

@@ -11,6 +11,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "files/ReadResult.h"
 #include "shapes/Objects.h"
 
 // The shapes of a drawing in painting order and the canvas they were drawn on.
@@ -20,14 +21,7 @@ struct Drawing {
 };
 
 // What reading a file gave: a drawing, or why there is none.
-struct DrawingRead {
-    bool ok = false;
-    Drawing drawing;
-    // When not ok: what is wrong, in a sentence for the user that does not
-    // name the file (the caller does), e.g. "it holds only pixels (a BMP
-    // picture), not a drawing".
-    std::string problem;
-};
+using DrawingRead = ReadResult<Drawing>;
 
 // The limits every read keeps; past them the problem says so.
 namespace drawingLimits {

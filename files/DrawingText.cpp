@@ -471,31 +471,25 @@ bool isUtf8(std::string_view text) {
     return true;
 }
 
-bool parseDrawingText(std::string_view text, Drawing& drawing, std::string& problem) {
-    if (!isUtf8(text)) {
-        problem = problemSentence(_("its drawing is damaged: it is not UTF-8 text"));
-        return false;
-    }
+ReadResult<Drawing> parseDrawingText(std::string_view text) {
+    if (!isUtf8(text))
+        return refused(problemSentence(_("its drawing is damaged: it is not UTF-8 text")));
     TextReader in(text);
+    Drawing drawing;
     std::size_t shapeCount = 0, pointsRead = 0;
-    if (!readHeader(in, drawing, shapeCount)) {
-        problem = in.problem;
-        return false;
-    }
+    if (!readHeader(in, drawing, shapeCount))
+        return refused(in.problem);
     drawing.shapes.clear();
     drawing.shapes.reserve(shapeCount);
     for (std::size_t i = 0; i < shapeCount; ++i) {
         std::unique_ptr<Object> shape = readShape(in, pointsRead);
-        if (!shape) {
-            problem = in.problem;
-            return false;
-        }
+        if (!shape)
+            return refused(in.problem);
         drawing.shapes.push_back(std::move(shape));
     }
     if (in.nextLine()) {
         in.fail(problemSentence(_("there is more text after the last shape")));
-        problem = in.problem;
-        return false;
+        return refused(in.problem);
     }
-    return true;
+    return ReadResult<Drawing>(std::move(drawing));
 }

@@ -11,10 +11,9 @@
 // The version this program writes, and the newest it reads.
 constexpr int drawingFormatVersion = 1;
 
-// Reads the text in one pass, validating every field. On success the whole
-// drawing is in `drawing`; otherwise `problem` says what is wrong, as a
-// sentence for the user, and `drawing` is to be thrown away.
-bool parseDrawingText(std::string_view text, Drawing& drawing, std::string& problem);
+// Reads the text in one pass, validating every field: the whole drawing, or
+// what is wrong with it.
+ReadResult<Drawing> parseDrawingText(std::string_view text);
 
 // Whether the bytes are well-formed UTF-8.
 bool isUtf8(std::string_view text);

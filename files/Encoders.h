@@ -12,3 +12,5 @@ bool bmpFile(const PictureSource& source, std::vector<unsigned char>& bytes);
 bool pngFile(const PictureSource& source, std::vector<unsigned char>& bytes);
 // An SVG drawing, a shape an element, carrying the drawing.
 bool svgFile(const PictureSource& source, std::vector<unsigned char>& bytes);
+// A one-page PDF document of vectors, pixels only (files/PdfPicture.h).
+bool pdfFile(const PictureSource& source, std::vector<unsigned char>& bytes);

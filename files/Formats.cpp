@@ -6,6 +6,8 @@
 #include "platform/Translation.h"
 
 const std::vector<FileFormat>& fileFormats() {
+    // Format, name, extensions, MIME type, dialog label, carries the drawing,
+    // on the clipboard, encoder (files/Encoders.h).
     static const std::vector<FileFormat> formats = {
         {PictureFormat::Bmp,
          "BMP",
@@ -31,6 +33,14 @@ const std::vector<FileFormat>& fileFormats() {
          true,
          true,
          svgFile},
+        {PictureFormat::Pdf,
+         "PDF",
+         {"pdf"},
+         "application/pdf",
+         N_("PDF document (*.pdf)"),
+         false,
+         false,
+         pdfFile},
     };
     return formats;
 }

@@ -13,7 +13,7 @@ class Object;
 
 // The formats in the order of the table, which is also the order of the save
 // dialog's filters.
-enum class PictureFormat { Bmp, Png, Svg };
+enum class PictureFormat { Bmp, Png, Svg, Pdf };
 
 // What a picture is made of: the shapes [0, count) in painting order on a
 // white canvas of `canvas` pixels.

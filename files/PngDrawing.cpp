@@ -214,15 +214,12 @@ bool encodePngPicture(const unsigned char* rgb, int width, int height,
 
 CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
                                std::size_t textLimit) {
-    CarriedText read;
     if (!looksLikePng(bytes, size)) {
-        read.problem = problemSentence(_("it is not a PNG picture"));
-        return read;
+        return refused(problemSentence(_("it is not a PNG picture")));
     }
     const std::string chunks = chunkProblem(bytes, size);
     if (!chunks.empty()) {
-        read.problem = problemSentence(_("the PNG picture is damaged (%s)"), chunks);
-        return read;
+        return refused(problemSentence(_("the PNG picture is damaged (%s)"), chunks));
     }
     PngState state;
     state.input = bytes;
@@ -232,8 +229,7 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
     if (s.png)
         s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info) {
-        read.problem = problemSentence(_("there was not enough memory to read it"));
-        return read;
+        return refused(problemSentence(_("there was not enough memory to read it")));
     }
     png_set_read_fn(s.png, &state, readFromMemory);
     png_set_user_limits(s.png, drawingLimits::maxCanvasSide, drawingLimits::maxCanvasSide);
@@ -244,8 +240,7 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
 
     int passes = 1;
     if (!readHeader(s.png, s.info, &passes)) {
-        read.problem = damaged(state);
-        return read;
+        return refused(damaged(state));
     }
     // Ombrel writes the drawing before the image data; another writer may
     // have put it after, where only decoding the rows reaches.
@@ -253,36 +248,31 @@ CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,
         const png_uint_32 height = png_get_image_height(s.png, s.info);
         std::vector<unsigned char> row(png_get_rowbytes(s.png, s.info));
         if (!readRowsAndEnd(s.png, s.info, row.data(), passes, height)) {
-            read.problem = damaged(state);
-            return read;
+            return refused(damaged(state));
         }
     }
 
     png_textp texts = nullptr;
     const int count = png_get_text(s.png, s.info, &texts, nullptr);
     int found = 0;
+    std::string text;
     for (int i = 0; i < count; ++i)
         if (texts[i].key && std::strcmp(texts[i].key, pngDrawingKeyword) == 0) {
-            read.text = textOf(texts[i]);
+            text = textOf(texts[i]);
             ++found;
         }
     if (found > 1) {
-        read.problem = problemSentence(_("it holds more than one drawing"));
-        return read;
+        return refused(problemSentence(_("it holds more than one drawing")));
     }
-    if (found == 1) {
-        read.result = CarriedText::Result::Found;
-        return read;
-    }
+    if (found == 1)
+        return CarriedText(std::move(text));
     // A text chunk libpng had to skip may have been the drawing.
     if (state.warning[0] != '\0' &&
         (std::strstr(state.warning, "TXt") || std::strstr(state.warning, "memory"))) {
         // TRANSLATORS: the PNG reader's warning (in English), then a number of bytes.
-        read.problem = problemSentence(_("a text in it could not be read (%s): its drawing may be "
+        return refused(problemSentence(_("a text in it could not be read (%s): its drawing may be "
                                          "too large to open, past the limit of %s bytes"),
-                                       state.warning, std::to_string(textLimit));
-        return read;
+                                       state.warning, std::to_string(textLimit)));
     }
-    read.result = CarriedText::Result::NoDrawing;
-    return read;
+    return CarriedText(std::nullopt);
 }

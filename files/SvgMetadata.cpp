@@ -119,15 +119,12 @@ bool looksLikeXml(const unsigned char* bytes, std::size_t size) {
 }
 
 CarriedText readSvgDrawingText(const unsigned char* bytes, std::size_t size) {
-    CarriedText read;
     if (size > INT_MAX) {
-        read.problem = problemSentence(_("it is too large to read"));
-        return read;
+        return refused(problemSentence(_("it is too large to read")));
     }
     Parser parser;
     if (!parser.p) {
-        read.problem = problemSentence(_("there was not enough memory to read it"));
-        return read;
+        return refused(problemSentence(_("there was not enough memory to read it")));
     }
     SvgReading r;
     r.parser = parser.p;
@@ -140,14 +137,9 @@ CarriedText readSvgDrawingText(const unsigned char* bytes, std::size_t size) {
     const auto parsed =
         XML_Parse(parser.p, reinterpret_cast<const char*>(bytes), static_cast<int>(size), XML_TRUE);
     if (parsed != XML_STATUS_OK) {
-        read.problem = !r.problem.empty() ? r.problem : xmlProblem(parser.p, bytes, size);
-        return read;
+        return refused(!r.problem.empty() ? r.problem : xmlProblem(parser.p, bytes, size));
     }
-    if (r.drawings == 0) {
-        read.result = CarriedText::Result::NoDrawing;
-        return read;
-    }
-    read.result = CarriedText::Result::Found;
-    read.text = std::move(r.text);
-    return read;
+    if (r.drawings == 0)
+        return CarriedText(std::nullopt);
+    return CarriedText(std::move(r.text));
 }

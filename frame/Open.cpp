@@ -58,20 +58,20 @@ void OmbrelFrm::OpenBtnClick(wxCommandEvent&) {
 
 bool OmbrelFrm::openDrawing(const wxString& path) {
     DrawingRead read = readDrawingFile(path);
-    if (!read.ok) {
+    if (!read.ok()) {
         // TRANSLATORS: the file's path, then what is wrong with it.
         wxLogError(_("Could not open \"%s\": %s"), shownFileName(path),
-                   wxString::FromUTF8(read.problem));
+                   wxString::FromUTF8(read.problem()));
         return false;
     }
     clearDrawing();
     // Each shape is owned by the store once it holds it, and not before.
-    for (std::unique_ptr<Object>& shape : read.drawing.shapes) {
+    for (std::unique_ptr<Object>& shape : read.value().shapes) {
         appendShape(shape.get());
         shape.release();
     }
     drawingFile = path;
-    growToShow(read.drawing.canvas);
+    growToShow(read.value().canvas);
     pictures.everythingChanged(scene());
     paint(true);
     setEditButtons();

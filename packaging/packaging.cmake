@@ -57,11 +57,13 @@ ellipses and freehand polylines with the mouse on a white canvas. Pen
 colour, width and style, fill colour and fill style are set per shape; an
 edit mode shows anchors that reshape or move each shape; the ten most
 recent shapes can be stepped back and forward. The picture is saved as a
-PNG, SVG or BMP file; PNG and SVG pictures also carry the drawing itself,
+PNG, SVG, PDF or BMP file; PNG and SVG pictures also carry the drawing itself,
 which Ombrel opens again (from its File menu, its command line or a file
-dropped on its window) with every shape editable as before. Ombrel prints
-the drawing through the desktop's own print dialog, to a printer or to a
-PDF, PostScript or SVG file, as sharp lines and fills at any size.")
+dropped on its window) with every shape editable as before, and a PDF
+document holds the drawing as vectors, sharp at any size, for reports,
+papers and slides. Ombrel prints the drawing through the desktop's own print
+dialog, to a printer or to a PDF, PostScript or SVG file, as sharp lines and
+fills at any size.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")

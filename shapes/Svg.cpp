@@ -63,8 +63,6 @@ bool isHatch(int style) {
 // pixel wide across the middle of the square, which falls on the border of
 // two pixel rows (or columns) and covers each half; where two lines cross,
 // three quarters of a pixel are covered.
-using HatchSquare = std::array<std::array<int, 10>, 10>; // [y][x]
-
 HatchSquare hatchCoverage(int style) {
     HatchSquare square{};
     const bool across = style != wxBRUSHSTYLE_VERTICAL_HATCH;
@@ -106,6 +104,16 @@ std::string hatchTile(int style, double shift, const std::string& colour) {
 }
 
 } // namespace
+
+bool isHatchStyle(int style) {
+    return isHatch(style);
+}
+
+HatchSquare hatchSquare(int style, double shift) {
+    if (!isHatch(style))
+        return {};
+    return shift > 0 ? shiftedByHalf(hatchCoverage(style)) : hatchCoverage(style);
+}
 
 SvgDrawing::SvgDrawing(int width_, int height_) : width(width_), height(height_) {}
 

@@ -2,6 +2,7 @@
 // SVG renderer paints what the canvas shows.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,6 +10,14 @@
 #include <wx/colour.h>
 
 #include "shapes/Objects.h"
+
+// How much of each pixel of the canvas's 10 x 10 hatch square a hatch of
+// `style` covers, in 256ths, moved by half a pixel when `shift` is not 0 (as
+// under an outline of odd width, see SvgDrawing::outlineShift); nothing for
+// a style that is no hatch. The SVG and the PDF lay their hatches with it.
+using HatchSquare = std::array<std::array<int, 10>, 10>; // [y][x]
+bool isHatchStyle(int style);
+HatchSquare hatchSquare(int style, double shift);
 
 class SvgDrawing {
 public:

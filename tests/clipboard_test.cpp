@@ -479,11 +479,11 @@ TEST_F(CopyPicture, BothCarryTheDrawing) {
             EXPECT_NE(pasted.text().find("<metadata"), std::string::npos);
         }
         const DrawingRead read = readDrawing(pasted.bytes.data(), pasted.bytes.size());
-        ASSERT_TRUE(read.ok) << read.problem;
-        EXPECT_EQ(read.drawing.canvas, canvasSize);
-        ASSERT_EQ(read.drawing.shapes.size(), size_t(count));
+        ASSERT_TRUE(read.ok()) << read.problem();
+        EXPECT_EQ(read.value().canvas, canvasSize);
+        ASSERT_EQ(read.value().shapes.size(), size_t(count));
         std::vector<Object*> shapes;
-        for (const auto& shape : read.drawing.shapes)
+        for (const auto& shape : read.value().shapes)
             shapes.push_back(shape.get());
         EXPECT_EQ(drawingText(shapes.data(), count, canvasSize), drawn);
     }

@@ -187,12 +187,12 @@ TEST_P(BadDrawingText, IsRefusedInEitherFileWithWhatIsWrong) {
     for (const Bytes& file : {pngWith(GetParam().text), svgWith(GetParam().text)}) {
         const DrawingRead read = readDrawing(file.data(), file.size());
         SCOPED_TRACE(file[0] == '<' ? "SVG" : "PNG");
-        RecordProperty(file[0] == '<' ? "svg_problem" : "png_problem", read.problem);
-        EXPECT_FALSE(read.ok);
-        EXPECT_TRUE(read.drawing.shapes.empty());
+        RecordProperty(file[0] == '<' ? "svg_problem" : "png_problem", read.problem());
+        EXPECT_FALSE(read.ok());
+        EXPECT_TRUE(read.value().shapes.empty());
         for (const std::string& word : GetParam().words)
-            EXPECT_NE(read.problem.find(word), std::string::npos)
-                << "\"" << word << "\" not in: " << read.problem;
+            EXPECT_NE(read.problem().find(word), std::string::npos)
+                << "\"" << word << "\" not in: " << read.problem();
     }
 }
 
@@ -207,13 +207,13 @@ TEST(DrawingFile, TheTextsTheTableSpoilsAreSoundAsWritten) {
     for (const std::string& text : {goodText, shapes(2, polyline), header + "shapes 0\n"})
         for (const Bytes& file : {pngWith(text), svgWith(text)}) {
             const DrawingRead read = readDrawing(file.data(), file.size());
-            ASSERT_TRUE(read.ok) << read.problem;
-            EXPECT_EQ(read.drawing.canvas, wxSize(640, 480));
+            ASSERT_TRUE(read.ok()) << read.problem();
+            EXPECT_EQ(read.value().canvas, wxSize(640, 480));
             std::vector<Object*> shapes;
-            for (const auto& shape : read.drawing.shapes)
+            for (const auto& shape : read.value().shapes)
                 shapes.push_back(shape.get());
             EXPECT_EQ(
-                drawingText(shapes.data(), static_cast<int>(shapes.size()), read.drawing.canvas),
+                drawingText(shapes.data(), static_cast<int>(shapes.size()), read.value().canvas),
                 text);
         }
 }
@@ -315,11 +315,11 @@ TEST(DrawingFile, DamagedPngsAreRefusedAsDamaged) {
         SCOPED_TRACE(damage.name);
         const Bytes spoilt = damage.spoil(good);
         const DrawingRead read = readDrawing(spoilt.data(), spoilt.size());
-        RecordProperty("problem", read.problem);
-        EXPECT_FALSE(read.ok);
+        RecordProperty("problem", read.problem());
+        EXPECT_FALSE(read.ok());
         for (const std::string& word : damage.words)
-            EXPECT_NE(read.problem.find(word), std::string::npos)
-                << "\"" << word << "\" not in: " << read.problem;
+            EXPECT_NE(read.problem().find(word), std::string::npos)
+                << "\"" << word << "\" not in: " << read.problem();
     }
 }
 
@@ -338,8 +338,8 @@ TEST(DrawingFile, ADrawingAfterTheImageDataIsReadToo) {
     ASSERT_EQ(moved.size(), png.size());
     ASSERT_GT(chunkAt(moved, "iTXt"), chunkAt(moved, "IDAT"));
     const DrawingRead read = readDrawing(moved.data(), moved.size());
-    ASSERT_TRUE(read.ok) << read.problem;
-    EXPECT_EQ(read.drawing.shapes.size(), 1u);
+    ASSERT_TRUE(read.ok()) << read.problem();
+    EXPECT_EQ(read.value().shapes.size(), 1u);
 
     // There the image data is decoded, and damage in it is found.
     Bytes spoilt = moved;
@@ -349,15 +349,15 @@ TEST(DrawingFile, ADrawingAfterTheImageDataIsReadToo) {
                               (spoilt[data + 2] << 8) | spoilt[data + 3];
     putBigEndian(spoilt, data + 8 + dataLength, crc32(spoilt.data() + data + 4, dataLength + 4));
     const DrawingRead damagedRead = readDrawing(spoilt.data(), spoilt.size());
-    EXPECT_FALSE(damagedRead.ok);
-    EXPECT_NE(damagedRead.problem.find("damaged"), std::string::npos) << damagedRead.problem;
+    EXPECT_FALSE(damagedRead.ok());
+    EXPECT_NE(damagedRead.problem().find("damaged"), std::string::npos) << damagedRead.problem();
 }
 
 std::string problemOf(const Bytes& bytes) {
     const DrawingRead read = readDrawing(bytes.data(), bytes.size());
-    EXPECT_FALSE(read.ok);
-    EXPECT_TRUE(read.drawing.shapes.empty());
-    return read.problem;
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(read.value().shapes.empty());
+    return read.problem();
 }
 
 const std::string svgStart = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">"
@@ -367,7 +367,7 @@ const std::string svgEnd = "</o:drawing></metadata></svg>\n";
 TEST(DrawingFile, SvgsThatAreNotSoundXmlOrNotOursAreRefused) {
     EXPECT_TRUE(readDrawing(bytesOf(svgStart + goodText + svgEnd).data(),
                             svgStart.size() + goodText.size() + svgEnd.size())
-                    .ok)
+                    .ok())
         << "a document the cases below spoil";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {svgStart + goodText + "</metadata></o:drawing></svg>", "damaged"},
@@ -554,14 +554,14 @@ TEST(DrawingFile, FilesThatHoldNoDrawingAreRefusedWithWhatTheyAre) {
         ScratchDir dir;
         const wxString path = c.make(dir);
         const DrawingRead read = readDrawingFile(path);
-        RecordProperty("problem", read.problem);
-        EXPECT_FALSE(read.ok);
-        EXPECT_TRUE(read.drawing.shapes.empty());
+        RecordProperty("problem", read.problem());
+        EXPECT_FALSE(read.ok());
+        EXPECT_TRUE(read.value().shapes.empty());
         for (const std::string& word : c.words)
-            EXPECT_NE(read.problem.find(word), std::string::npos)
-                << "\"" << word << "\" not in: " << read.problem;
+            EXPECT_NE(read.problem().find(word), std::string::npos)
+                << "\"" << word << "\" not in: " << read.problem();
         // The sentence names no file: the Open command names it.
-        EXPECT_EQ(read.problem.find(dir.path.utf8_string()), std::string::npos) << read.problem;
+        EXPECT_EQ(read.problem().find(dir.path.utf8_string()), std::string::npos) << read.problem();
     }
 }
 
@@ -570,8 +570,8 @@ TEST(DrawingFile, ASavedDrawingOpensThroughASymbolicLink) {
     writeFile(dir.file("drawing.svg"), svgWith(goodText));
     ASSERT_EQ(symlink(dir.file("drawing.svg").utf8_str(), dir.file("link.svg").utf8_str()), 0);
     const DrawingRead read = readDrawingFile(dir.file("link.svg"));
-    ASSERT_TRUE(read.ok) << read.problem;
-    EXPECT_EQ(read.drawing.shapes.size(), 1u);
+    ASSERT_TRUE(read.ok()) << read.problem();
+    EXPECT_EQ(read.value().shapes.size(), 1u);
 }
 
 } // namespace

@@ -300,7 +300,8 @@ Shown expectedTexts(const Translate& tr, const wxString& folder) {
     e["save dialog"] = tr(nullptr, "Choose a file");
     e["save formats"] = tr(nullptr, "BMP picture (*.bmp)") + "|*.bmp|" +
                         tr(nullptr, "PNG picture (*.png)") + "|*.png|" +
-                        tr(nullptr, "SVG drawing (*.svg)") + "|*.svg";
+                        tr(nullptr, "SVG drawing (*.svg)") + "|*.svg|" +
+                        tr(nullptr, "PDF document (*.pdf)") + "|*.pdf";
     e["open dialog"] = tr(nullptr, "Open a drawing");
     e["open formats"] = tr(nullptr, "Ombrel drawings (*.png, *.svg)") + "|*.png;*.svg|" +
                         tr(nullptr, "PNG picture (*.png)") + "|*.png|" +
@@ -402,7 +403,8 @@ const std::map<std::string, const char*> germanTexts = {
     {"fill swatch name", "Füllfarbe neuer Formen"},
     {"canvas name", "Zeichnung"},
     {"save dialog", "Datei auswählen"},
-    {"save formats", "BMP-Bild (*.bmp)|*.bmp|PNG-Bild (*.png)|*.png|SVG-Zeichnung (*.svg)|*.svg"},
+    {"save formats", "BMP-Bild (*.bmp)|*.bmp|PNG-Bild (*.png)|*.png|SVG-Zeichnung (*.svg)|*.svg|"
+                     "PDF-Dokument (*.pdf)|*.pdf"},
     {"status rectangle", "Gewähltes Werkzeug: Rechteck"},
     {"status polygon", "Gewähltes Werkzeug: Polygon"},
     {"status saving", "Wird gespeichert …"},

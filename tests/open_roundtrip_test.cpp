@@ -198,18 +198,18 @@ void roundTrip(const std::vector<ShapeRecipe>& recipes) {
 
     DrawingRead fromPng = readDrawingFile(png);
     DrawingRead fromSvg = readDrawingFile(svg);
-    ASSERT_TRUE(fromPng.ok) << fromPng.problem;
-    ASSERT_TRUE(fromSvg.ok) << fromSvg.problem;
+    ASSERT_TRUE(fromPng.ok()) << fromPng.problem();
+    ASSERT_TRUE(fromSvg.ok()) << fromSvg.problem();
     for (const DrawingRead* read : {&fromPng, &fromSvg}) {
-        EXPECT_EQ(read->drawing.canvas, canvasSize);
-        ASSERT_EQ(read->drawing.shapes.size(), recipes.size());
+        EXPECT_EQ(read->value().canvas, canvasSize);
+        ASSERT_EQ(read->value().shapes.size(), recipes.size());
         for (size_t i = 0; i < recipes.size(); ++i)
-            expectSameShape(*read->drawing.shapes[i], *ui->arrObj[i], i);
+            expectSameShape(*read->value().shapes[i], *ui->arrObj[i], i);
     }
 
     // What the read drawing paints is what the PNG shows.
     const wxImage saved = decodeWithImageMagick(png, canvasSize);
-    putInto(ui, fromPng.drawing);
+    putInto(ui, fromPng.value());
     ASSERT_EQ(OmbrelFrm::itemsCount + 1, static_cast<int>(recipes.size()));
     EXPECT_TRUE(samePixels(ui.freshRender(), saved));
     EXPECT_TRUE(samePixels(ui.shown(), saved));
@@ -223,7 +223,7 @@ void roundTrip(const std::vector<ShapeRecipe>& recipes) {
     EXPECT_TRUE(bytesOf(svg2) == bytesOf(svg)) << "SVG bytes differ";
 
     // And so does the drawing read from the SVG.
-    putInto(ui, fromSvg.drawing);
+    putInto(ui, fromSvg.value());
     const wxString png3 = dir.file("third.png"), svg3 = dir.file("third.svg");
     ASSERT_TRUE(ui->savePicture(canvasSize, png3));
     ASSERT_TRUE(ui->savePicture(canvasSize, svg3));
@@ -316,7 +316,7 @@ TEST(FuzzCorpus, TheCommittedFilesAreWhatTheProgramSavesNow) {
             ASSERT_TRUE(ui->savePicture(small, dir.file(name)));
             const std::vector<unsigned char> saved = bytesOf(dir.file(name));
             const DrawingRead read = readDrawing(saved.data(), saved.size());
-            EXPECT_TRUE(read.ok) << read.problem;
+            EXPECT_TRUE(read.ok()) << read.problem();
             if (write) {
                 FILE* f = fopen((corpus + "/" + name).utf8_str(), "wb");
                 ASSERT_NE(f, nullptr);

@@ -669,6 +669,12 @@ const RefusedCase refusedCases[] = {
          wxRenameFile(dir.file("pixels.bmp"), dir.file("pixels.png"));
          return dir.file("pixels.png");
      }},
+    {"pdf",
+     [](FrameDriver& ui, const ScratchDir& dir) {
+         LogCapture log;
+         ui->savePicture(ui->GetClientSize(), dir.file("picture.pdf"));
+         return dir.file("picture.pdf");
+     }},
     {"png_of_pixels_only",
      [](FrameDriver& ui, const ScratchDir& dir) {
          // A PNG written by another program's code: the toolkit's own writer.

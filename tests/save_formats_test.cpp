@@ -1,8 +1,9 @@
-// Saving as PNG and as SVG: each file is read back by other programs' code
+// Saving as PNG, SVG and PDF: each file is read back by other programs' code
 // (ImageMagick decodes BMP and PNG, xmllint checks the XML, librsvg renders
-// the SVG) and compared with the BMP of the same drawing.
+// the SVG, poppler the PDF) and compared with the BMP of the same drawing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <set>
@@ -247,6 +248,8 @@ TEST(SaveFormats, TheExtensionDecidesTheFormatWhateverItsCase) {
     EXPECT_EQ(formatForPath("/a/b.PNG"), PictureFormat::Png);
     EXPECT_EQ(formatForPath("/a/b.Svg"), PictureFormat::Svg);
     EXPECT_EQ(formatForPath("/a/b.svg"), PictureFormat::Svg);
+    EXPECT_EQ(formatForPath("/a/b.pdf"), PictureFormat::Pdf);
+    EXPECT_EQ(formatForPath("/a/b.PDF"), PictureFormat::Pdf);
     EXPECT_EQ(formatForPath("/a/b.bmp"), PictureFormat::Bmp);
     EXPECT_EQ(formatForPath("/a/b"), PictureFormat::Bmp);
     EXPECT_EQ(formatForPath("/a/b.png.txt"), PictureFormat::Bmp);
@@ -261,6 +264,7 @@ TEST(SaveFormats, TheExtensionDecidesTheFormatWhateverItsCase) {
                                                                  {"b.png", "\x89PNG\r\n\x1a\n"},
                                                                  {"c.SVG", "<?xml"},
                                                                  {"d.svg", "<?xml"},
+                                                                 {"d.PDF", "%PDF-"},
                                                                  {"e.bmp", "BM"},
                                                                  {"f", "BM"},
                                                                  {"g.jpg", "BM"}};
@@ -299,14 +303,14 @@ TEST(SaveFormats, ThePngHoldsTheBmpsPixelsLosslesslyAs24BitColour) {
     EXPECT_TRUE(samePixels(readBmpFile(dir.file("drawing.bmp")).pixels, decoded));
 }
 
-// PNG and SVG files are written by the same code as BMP files: through
+// PNG, SVG and PDF files are written by the same code as BMP files: through
 // symbolic links, and on failure one message and no success.
 TEST(SaveFormats, EveryFormatIsWrittenAsSafelyAsABmp) {
     FrameDriver ui;
     ModalAnswers answers;
     ScratchDir dir, elsewhere;
     draw(ui, {Shape{Kind::Circle, {100, 100}, {140, 130}}});
-    for (const wxString name : {"picture.png", "picture.svg"}) {
+    for (const wxString name : {"picture.png", "picture.svg", "picture.pdf"}) {
         SCOPED_TRACE(name);
         const wxString real = elsewhere.file(name), link = dir.file("link-" + name);
         {
@@ -321,7 +325,8 @@ TEST(SaveFormats, EveryFormatIsWrittenAsSafelyAsABmp) {
         ASSERT_GT(readlink(link.utf8_str(), destination, sizeof destination - 1), 0);
         EXPECT_EQ(std::string(destination), real.utf8_string());
         const std::string written = fileText(real);
-        EXPECT_TRUE(written.rfind("\x89PNG", 0) == 0 || written.rfind("<?xml", 0) == 0);
+        EXPECT_TRUE(written.rfind("\x89PNG", 0) == 0 || written.rfind("<?xml", 0) == 0 ||
+                    written.rfind("%PDF-", 0) == 0);
 
         // The folder goes between the choice and the write.
         const wxString gone = dir.path + "/gone";
@@ -510,6 +515,247 @@ TEST_P(SvgScene, LibrsvgDrawsWhatTheCanvasDraws) {
 INSTANTIATE_TEST_SUITE_P(Table, SvgScene, testing::ValuesIn(svgScenes()),
                          [](const testing::TestParamInfo<Scene>& info) { return info.param.name; });
 
+// The PDF rendered by poppler at 96 pixels an inch, without smoothing: one
+// pixel of the picture for each pixel of the canvas.
+wxImage renderWithPoppler(const wxString& pdf, wxSize size = canvasSize) {
+    const wxString stem = pdf + ".poppler";
+    const RunResult result = run({"pdftoppm", "-r", "96", "-aa", "no", "-aaVector", "no", "-png",
+                                  "-singlefile", pdf.utf8_string(), stem.utf8_string()});
+    EXPECT_EQ(result.status, 0) << result.output;
+    return decodeWithImageMagick(stem + ".png", size);
+}
+
+// What pdfinfo says on the line that starts with `field`, e.g. "Pages".
+std::string pdfInfo(const wxString& pdf, const std::string& field) {
+    const RunResult result = run({"pdfinfo", pdf.utf8_string()});
+    EXPECT_EQ(result.status, 0) << result.output;
+    const size_t at = result.output.find("\n" + field + ":");
+    if (at == std::string::npos)
+        return "";
+    const size_t value = result.output.find_first_not_of(' ', at + field.size() + 2);
+    return result.output.substr(value, result.output.find('\n', value) - value);
+}
+
+// Pen widths from 1 to 100 on every kind.
+Scene widePens() {
+    Scene s{"widths_to_100", {}};
+    int i = 0;
+    for (int width : {1, 3, 10, 25, 50, 100}) {
+        const Kind kind = kinds[i % 6];
+        const wxPoint at(60 + (i % 3) * 200, 70 + (i / 3) * 230);
+        Shape shape = shapeOf(kind, at, at + wxPoint(110, 90));
+        if (kind == Kind::Circle)
+            shape.to = at + wxPoint(40, 30);
+        shape.width = width;
+        shape.radius = 20;
+        shape.pen = penStyles[i % 6];
+        shape.fill = fillStyles[i % 6];
+        shape.outline = wxColour(40 * i, 90, 200 - 30 * i);
+        s.shapes.push_back(shape);
+        ++i;
+    }
+    return s;
+}
+
+// Half-transparent outlines and fills over each other.
+Scene translucent() {
+    Scene s{"translucent", {}};
+    int i = 0;
+    for (Kind kind : kinds) {
+        const wxPoint at(40 + i * 80, 40 + i * 55);
+        Shape shape = shapeOf(kind, at, at + wxPoint(200, 160));
+        if (kind == Kind::Circle)
+            shape.to = at + wxPoint(70, 60);
+        shape.width = 1 + 4 * i;
+        shape.radius = 12;
+        shape.outline = wxColour(200, 30 * i, 40, 100 + 20 * i);
+        shape.inside = wxColour(20, 120, 40 * i, 160 - 15 * i);
+        s.shapes.push_back(shape);
+        ++i;
+    }
+    return s;
+}
+
+// Ten thousand shapes of every kind, small and overlapping.
+Scene tenThousand() {
+    Scene s{"ten_thousand", {}};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+    };
+    for (int n = 0; n < 10000; ++n) {
+        const Kind kind = kinds[n % 6];
+        const wxPoint at(next(600), next(440));
+        Shape shape = shapeOf(kind, at, at + wxPoint(5 + next(40), 5 + next(30)));
+        if (kind == Kind::Polyline)
+            shape.more = wave(shape.to, 3, 4, 5);
+        shape.width = 1 + next(5);
+        shape.outline = wxColour(next(256), next(256), next(256));
+        shape.inside = wxColour(next(256), next(256), next(256));
+        s.shapes.push_back(shape);
+    }
+    return s;
+}
+
+// The drawings that prove the SVG, then what the PDF paints as the canvas
+// does and the SVG otherwise: every pen on every kind, wide pens,
+// translucent colours and a drawing of 10,000 shapes.
+std::vector<Scene> pdfScenes() {
+    std::vector<Scene> scenes = svgScenes();
+    scenes.push_back({"every_pen_on_every_kind", everything()});
+    scenes.push_back(widePens());
+    scenes.push_back(translucent());
+    scenes.push_back(tenThousand());
+    return scenes;
+}
+
+class PdfScene : public testing::TestWithParam<Scene> {};
+
+// Whether the colour at (x, y) of one picture is within a pixel of (x, y) in
+// the other: where a renderer that fills every pixel a shape touches (as
+// poppler does without smoothing) and one that fills pixels by their
+// centres (as the canvas does) differ.
+bool withinAPixel(const wxImage& image, int x, int y, const wxColour& colour) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= image.GetWidth() || ny >= image.GetHeight())
+                continue;
+            const wxColour near = pixelAt(image, nx, ny);
+            if (std::abs(near.Red() - colour.Red()) <= 1 &&
+                std::abs(near.Green() - colour.Green()) <= 1 &&
+                std::abs(near.Blue() - colour.Blue()) <= 1)
+                return true;
+        }
+    return false;
+}
+
+// The share of pixels whose colour the other picture has within a pixel.
+double shareWithinAPixel(const wxImage& canvas, const wxImage& rendered) {
+    long agreeing = 0;
+    for (int y = 0; y < canvas.GetHeight(); ++y)
+        for (int x = 0; x < canvas.GetWidth(); ++x)
+            agreeing += withinAPixel(rendered, x, y, pixelAt(canvas, x, y)) &&
+                        withinAPixel(canvas, x, y, pixelAt(rendered, x, y));
+    return static_cast<double>(agreeing) /
+           (static_cast<double>(canvas.GetWidth()) * canvas.GetHeight());
+}
+
+TEST_P(PdfScene, PopplerDrawsWhatTheCanvasDraws) {
+    FrameDriver ui;
+    ModalAnswers answers;
+    ScratchDir dir;
+    setCanvas(ui);
+    draw(ui, GetParam().shapes);
+    save(ui, answers, dir, "drawing.bmp");
+    save(ui, answers, dir, "drawing.pdf");
+
+    EXPECT_EQ(pdfInfo(dir.file("drawing.pdf"), "Pages"), "1");
+    EXPECT_EQ(pdfInfo(dir.file("drawing.pdf"), "Page size"), "480 x 360 pts");
+    const RunResult images = run({"pdfimages", "-list", dir.file("drawing.pdf").utf8_string()});
+    EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 2)
+        << "vectors only, no picture: " << images.output;
+    const wxImage canvas = decodeWithImageMagick(dir.file("drawing.bmp"), canvasSize);
+    const wxImage rendered = renderWithPoppler(dir.file("drawing.pdf"));
+    ASSERT_TRUE(canvas.IsOk() && rendered.IsOk());
+    const Agreement a = compare(canvas, rendered);
+    const double share = shareWithinAPixel(canvas, rendered);
+    EXPECT_GE(share, 0.99) << a.visiblyDiffering << " pixels differ by more than 1, "
+                           << a.awayFromEdges << " of them not on an edge";
+    RecordProperty("differing_pixels", std::to_string(a.differing));
+    RecordProperty("agreeing_share", std::to_string(a.agreeingShare));
+    RecordProperty("agreeing_share_within_a_pixel", std::to_string(share));
+    RecordProperty("differing_away_from_edges", std::to_string(a.awayFromEdges));
+    if (share < 0.99) {
+        canvas.SaveFile("/tmp/ombrel-pdf-" + GetParam().name + "-canvas.bmp", wxBITMAP_TYPE_BMP);
+        rendered.SaveFile("/tmp/ombrel-pdf-" + GetParam().name + "-pdf.bmp", wxBITMAP_TYPE_BMP);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PdfScene, testing::ValuesIn(pdfScenes()),
+                         [](const testing::TestParamInfo<Scene>& info) { return info.param.name; });
+
+// An 800 x 600 canvas is a page of 600 x 450 points, and what is drawn is
+// lines and curves: poppler finds no picture inside.
+TEST(SaveFormats, ThePdfIsOnePageOfVectorsAt96PixelsAnInch) {
+    FrameDriver ui;
+    ModalAnswers answers;
+    ScratchDir dir;
+    ui->SetClientSize(800, 600);
+    FrameDriver::pump();
+    ASSERT_EQ(ui->GetClientSize(), wxSize(800, 600));
+    Shape slope{Kind::Line, {10, 10}, {790, 590}};
+    slope.width = 9;
+    slope.pen = StyleDotDash;
+    Shape round{Kind::RoundRectangle, {100, 300}, {700, 500}};
+    round.radius = 40;
+    round.width = 4;
+    round.inside = wxColour(0, 0, 255, 128);
+    draw(ui, {slope, round, Shape{Kind::Ellipse, {400, 20}, {780, 280}}});
+    save(ui, answers, dir, "page.pdf");
+
+    EXPECT_EQ(pdfInfo(dir.file("page.pdf"), "Pages"), "1");
+    EXPECT_EQ(pdfInfo(dir.file("page.pdf"), "Page size"), "600 x 450 pts");
+    const RunResult images = run({"pdfimages", "-list", dir.file("page.pdf").utf8_string()});
+    ASSERT_EQ(images.status, 0) << images.output;
+    // A heading and its underline, and no picture below them.
+    EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 2) << images.output;
+    // Twice the resolution draws the edges anew, not blown up.
+    const RunResult large =
+        run({"pdftoppm", "-r", "192", "-aa", "no", "-aaVector", "no", "-png", "-singlefile",
+             dir.file("page.pdf").utf8_string(), dir.file("large").utf8_string()});
+    ASSERT_EQ(large.status, 0) << large.output;
+    const wxImage twice = decodeWithImageMagick(dir.file("large.png"), wxSize(1600, 1200));
+    ASSERT_TRUE(twice.IsOk());
+    int oddSteps = 0;
+    for (int x = 200; x < 1400; ++x) {
+        int top = -1;
+        for (int y = 0; y < twice.GetHeight() && top < 0; ++y)
+            if (pixelAt(twice, x, y) == *wxBLACK)
+                top = y;
+        oddSteps += top >= 0 && top % 2 != 0;
+    }
+    EXPECT_GT(oddSteps, 100);
+}
+
+// The same drawing saved twice gives the same bytes: no date, no random
+// identifier.
+TEST(SaveFormats, ThePdfIsTheSameBytesEveryTime) {
+    FrameDriver ui;
+    ModalAnswers answers;
+    ScratchDir dir;
+    setCanvas(ui);
+    draw(ui, everything());
+    save(ui, answers, dir, "first.pdf");
+    save(ui, answers, dir, "second.pdf");
+    const std::string first = fileText(dir.file("first.pdf"));
+    EXPECT_EQ(first.rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(first == fileText(dir.file("second.pdf")));
+    EXPECT_EQ(first.find("CreationDate"), std::string::npos);
+    EXPECT_EQ(first.find("ModDate"), std::string::npos);
+}
+
+// A PDF holds the picture only: opening it changes nothing and says why,
+// with what to save instead.
+TEST(SaveFormats, OpeningAPdfIsRefusedWithAHint) {
+    FrameDriver ui;
+    ModalAnswers answers;
+    ScratchDir dir;
+    draw(ui, {Shape{Kind::Rectangle, {20, 20}, {120, 90}}});
+    save(ui, answers, dir, "drawing.pdf");
+    ui->clearDrawing();
+    LogCapture log;
+    EXPECT_FALSE(ui->openDrawing(dir.file("drawing.pdf")));
+    ASSERT_EQ(log.reports.size(), 1u) << log.text();
+    EXPECT_EQ(log.reports[0].message,
+              "Could not open \"" + dir.file("drawing.pdf") +
+                  "\": it holds only a picture (a PDF document), not a drawing: save the "
+                  "drawing as PNG or SVG to open it again later");
+    EXPECT_EQ(OmbrelFrm::itemsCount, -1);
+    EXPECT_EQ(ui->SB->GetStatusText(0), "Saved to: " + dir.file("drawing.pdf"));
+}
+
 std::set<unsigned long> coloursOf(const wxImage& image) {
     std::set<unsigned long> colours;
     const unsigned char* p = image.GetData();
@@ -560,14 +806,15 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
     draw(ui, {Shape{Kind::Ellipse, {20, 20}, {200, 120}}});
     wxFileDialog* dialog = ui->svDialog;
     EXPECT_EQ(dialog->GetWildcard(),
-              "BMP picture (*.bmp)|*.bmp|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg");
+              "BMP picture (*.bmp)|*.bmp|PNG picture (*.png)|*.png|SVG drawing (*.svg)|*.svg|"
+              "PDF document (*.pdf)|*.pdf");
     EXPECT_EQ(dialog->GetFilename(), "untitled.bmp");
     EXPECT_EQ(dialog->GetMessage(), "Choose a file");
     EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
 
     struct Renaming {
         const char* typed;
-        int format; // index in the list (BMP, PNG, SVG), never the one chosen before
+        int format; // index in the list (BMP, PNG, SVG, PDF), never the one chosen before
         const char* expected;
     };
     const Renaming renamings[] = {
@@ -579,6 +826,8 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
         {"notes", 1, "notes.png"},
         {".hidden", 0, ".hidden.bmp"},
         {"same.png", 1, "same.png"},
+        {"report.svg", 3, "report.pdf"},
+        {"report.PDF", 1, "report.png"},
         {"Sketch.Final.PNG", 2, "Sketch.Final.svg"},
     };
     std::vector<std::string> expectedNames{"untitled.bmp", "untitled.png", "untitled.svg",
@@ -620,8 +869,9 @@ TEST(SaveFormats, TheDialogOffersTheFormatsAndFollowsTheChoiceInTheName) {
     });
     ui.command(ID_MNU_SAVE_1007);
 
-    EXPECT_EQ(filterNames, (std::vector<std::string>{"BMP picture (*.bmp)", "PNG picture (*.png)",
-                                                     "SVG drawing (*.svg)"}));
+    EXPECT_EQ(filterNames,
+              (std::vector<std::string>{"BMP picture (*.bmp)", "PNG picture (*.png)",
+                                        "SVG drawing (*.svg)", "PDF document (*.pdf)"}));
     EXPECT_EQ(namesSeen, expectedNames);
     const wxString written = dir.file("Sketch.Final.svg");
     EXPECT_EQ(ui->SB->GetStatusText(0), "Saved to: " + written);

@@ -153,7 +153,7 @@ TEST(Save, StatusSaysSavingWhileTheDialogIsUpThenWhereTheFileWent) {
         offered.push_back(dialog->GetDirectory() + "|" + dialog->GetFilename());
         EXPECT_EQ(dialog->GetMessage(), "Choose a file");
         EXPECT_EQ(dialog->GetWildcard(), "BMP picture (*.bmp)|*.bmp|PNG picture (*.png)|*.png|"
-                                         "SVG drawing (*.svg)|*.svg");
+                                         "SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf");
         EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
         EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
     };

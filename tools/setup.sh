@@ -56,9 +56,8 @@ OMBREL_TEST_PROGRAMS=(Xvfb xvfb-run xauth xdotool xwininfo import rsvg-convert x
     lintian hardening-check man gzip dbus-run-session /usr/bin/python3
     /usr/libexec/at-spi-bus-launcher
     sway swaymsg grim wtype weston weston-screenshooter wayland-scanner convert clang++
-    xclip wl-paste
-    msgfmt msgcat msgattrib msgmerge msgunfmt xgettext localedef
-    pdftoppm pdfinfo pdfimages)
+    xclip wl-paste pdftoppm pdfinfo pdfimages
+    msgfmt msgcat msgattrib msgmerge msgunfmt xgettext localedef)
 # Only root makes and uses the ordinary test user.
 OMBREL_ROOT_TEST_PROGRAMS=(runuser useradd)
 

@@ -25,16 +25,15 @@ std::string textOf(const Drawing& drawing) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const DrawingRead read = readDrawing(data, size);
-    if (!read.ok) {
-        if (read.problem.empty() || !read.drawing.shapes.empty())
+    if (!read.ok()) {
+        if (read.problem().empty() || !read.value().shapes.empty())
             std::abort(); // a refusal says why and gives no half drawing
         return 0;
     }
-    const std::string written = textOf(read.drawing);
-    Drawing again;
-    std::string problem;
-    if (!parseDrawingText(written, again, problem) || textOf(again) != written) {
-        std::fprintf(stderr, "read drawing does not read back: %s\n", problem.c_str());
+    const std::string written = textOf(read.value());
+    const DrawingRead again = parseDrawingText(written);
+    if (!again.ok() || textOf(again.value()) != written) {
+        std::fprintf(stderr, "read drawing does not read back: %s\n", again.problem().c_str());
         std::abort();
     }
     return 0;
