@@ -51,7 +51,7 @@ bool OmbrelFrm::pictureBytes(PictureFormat format, wxSize size,
         return true;
     }
     wxBitmap picture(size);
-    renderDrawing(picture, 0);
+    renderPicture(picture, 0);
     if (format == PictureFormat::Png)
         return encodePng(picture, drawingText(arrObj.get(), itemsCount + 1, size), bytes);
     return encodeBmp(picture, bytes); // pixels only
