@@ -127,7 +127,9 @@ bool allPaintStraight(const std::vector<StraightShape>& shapes, int select) {
 }
 
 int bandsFor(int rows, unsigned threads) {
-    const int wanted = static_cast<int>(std::max(1u, threads)) * 2;
+    // One band a thread: a shape that reaches several bands is painted in
+    // each, so more bands than threads cost more than they balance.
+    const int wanted = static_cast<int>(std::max(1u, threads));
     return std::max(1, std::min(wanted, rows / thinnestBand));
 }
 
