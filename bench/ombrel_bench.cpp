@@ -7,6 +7,10 @@
 // filled, spread over the canvas; N = 0, 100, 1000, 10000 shapes.
 //   full_render  paint(true) as Back, Undo and New pay it: everything kept is
 //                dropped and the drawing rendered into a bitmap and shown
+//   full_render_one_thread  full_render with the rendering on the window's
+//                thread alone, as before the render threads
+//   full_render_threads  full_render with the rendering shared out over a
+//                pool of 1, 2 or 4 threads (N/threads)
 //   raw_cairo    the same scene drawn with cairo alone into an image surface
 //                of the canvas's device pixels, antialiasing off: the lower
 //                bound
@@ -55,6 +59,7 @@
 #include "files/DrawingFile.h"
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
+#include "platform/WorkerPool.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/FrameDriver.h"
 
@@ -222,6 +227,23 @@ void full_render(benchmark::State& state) {
         settle();
     }
     state.counters["shapes"] = static_cast<double>(OmbrelFrm::itemsCount + 1);
+}
+
+// full_render with the window's render threads set to `threads` (0: the
+// window's thread alone), then back to one per core.
+void fullRenderOn(benchmark::State& state, unsigned threads) {
+    frame->renderOnThreads(threads);
+    full_render(state);
+    state.counters["threads"] = threads;
+    frame->renderOnThreads(WorkerPool::cores() > 1 ? WorkerPool::cores() : 0);
+}
+
+void full_render_one_thread(benchmark::State& state) {
+    fullRenderOn(state, 0);
+}
+
+void full_render_threads(benchmark::State& state) {
+    fullRenderOn(state, static_cast<unsigned>(state.range(1)));
 }
 
 // The most canvas-sized pictures kept while drawing and dragging, and after.
@@ -667,6 +689,14 @@ void strokeLengths(benchmark::internal::Benchmark* b) {
     measured(b);
 }
 
+// A full rendering on pools of 1, 2 and 4 threads, at 1,000 and 10,000 shapes.
+void poolSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 10000})
+        for (int threads : {1, 2, 4})
+            b->Args({n, threads});
+    measured(b);
+}
+
 // Saving and opening: drawings of 1,000 and 10,000 shapes.
 void fileSizes(benchmark::internal::Benchmark* b) {
     for (int n : {1000, 10000})
@@ -676,6 +706,8 @@ void fileSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(show_picture)->Apply(measured);
 BENCHMARK(full_render)->Apply(sizes);
+BENCHMARK(full_render_one_thread)->Apply(sizes);
+BENCHMARK(full_render_threads)->Apply(poolSizes);
 BENCHMARK(raw_cairo)->Apply(sizes);
 BENCHMARK(draw_step)->Apply(sizes);
 BENCHMARK(edit_grab)->Apply(sizes);
@@ -716,6 +748,10 @@ public:
     }
 
     // Milliseconds, or a negative number when the benchmark did not run.
+    double ms(const std::string& name, int n, int m) const {
+        const auto found = times.find(name + "/" + std::to_string(n) + "/" + std::to_string(m));
+        return found == times.end() ? -1 : found->second;
+    }
     double ms(const std::string& name, int n = -1) const {
         const auto found = times.find(n < 0 ? name + "/" : name + "/" + std::to_string(n));
         return found == times.end() ? -1 : found->second;
@@ -780,6 +816,21 @@ void printTable(const RatioReporter& r) {
         }
         std::printf("\n");
     }
+    std::printf("\nFull rendering on threads (full_render: the window's %u; one thread: the "
+                "window's thread alone): milliseconds, and as fractions of the one-thread "
+                "rendering.\n",
+                WorkerPool::cores() > 1 ? WorkerPool::cores() : 0);
+    for (int n : {0, 100, 1000, 10000}) {
+        const double one = r.ms("full_render_one_thread", n);
+        std::printf(" N = %5d | one thread %9.2f | full_render %9.2f %6s |", n, one,
+                    r.ms("full_render", n), ratio(r.ms("full_render", n), one).c_str());
+        if (n >= 1000)
+            for (int threads : {1, 2, 4}) {
+                const double t = r.ms("full_render_threads", n, threads);
+                std::printf(" %d threads %9.2f %6s |", threads, t, ratio(t, one).c_str());
+            }
+        std::printf("\n");
+    }
     std::printf("\nSaving and opening: milliseconds, and as fractions of full_render at the same "
                 "N.\n");
     for (const char* row :
@@ -809,9 +860,11 @@ void printTable(const RatioReporter& r) {
         "most 0.25 x show and 2 x N=0; edit_grab at most 0.25 x show; width_step, back "
         "and undo at most 0.05 x full; edit_step_hatched at most 1 x show; pen_step at "
         "most 2 x its cost at 2 points; full_render at most 1.15 x (raw_cairo + "
-        "show_picture) at N=1000 and 10000; at most 2 pictures kept, 1 at rest; open_png and "
+        "show_picture) at N=1000 and 10000; full_render at most 0.6 x full_render_one_thread "
+        "at N=10000 on 2 cores; at most 2 pictures kept, 1 at rest; open_png and "
         "open_svg at most 1.5 x full, save_png and save_svg at most 2 x full, save_pdf at most 1.5 "
-        "x full.\n");
+        "x full.
+");
 }
 
 } // namespace

@@ -14,6 +14,10 @@ namespace {
 // The canvas's pixels, as the canvas paints them, without anchors.
 wxBitmap rendered(const PictureSource& source) {
     wxBitmap picture(source.canvas);
+    if (source.render) {
+        source.render(picture);
+        return picture;
+    }
     wxMemoryDC dc(picture);
     paintOnWhite(dc, source.shapes, source.count, 0);
     dc.SelectObject(wxNullBitmap);

@@ -4,12 +4,14 @@
 // from this table (docs/file-formats.md: how to add a format).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class Object;
+class wxBitmap;
 
 // The formats in the order of the table, which is also the order of the save
 // dialog's filters.
@@ -21,6 +23,10 @@ struct PictureSource {
     Object* const* shapes;
     int count;
     wxSize canvas;
+    // Paints those shapes, without anchors, into a picture of the canvas's
+    // size, as the canvas does (the window shares the work out over its
+    // render threads); unset, they are painted here on one thread.
+    std::function<void(wxBitmap& picture)> render = {};
 };
 
 // The source encoded as a file of one format; false when it could not be.

@@ -1,8 +1,37 @@
 #include "frame/CanvasScene.h"
 
+#include <vector>
 #include <wx/dcmemory.h>
 
+#include "platform/WorkerPool.h"
+#include "shapes/BandRendering.h"
 #include "shapes/Objects.h"
+
+namespace {
+
+// Below this many shapes the threads cost more than they save.
+constexpr int fewestShapesForBands = 100;
+
+bool renderedInBands(wxMemoryDC& dc, Object* const* shapes, int count, int select,
+                     WorkerPool& pool) {
+    useCrispDrawing(dc);
+    const std::optional<StraightCanvas> canvas = StraightCanvas::of(dc);
+    if (!canvas)
+        return false;
+    std::vector<StraightShape> plain;
+    plain.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        plain.push_back(shapes[i]->straight());
+    PictureRows rows;
+    if (!allPaintStraight(plain, select) || !PictureRows::of(canvas->cr, *canvas, rows))
+        return false;
+    renderInBands([&pool](int n, const std::function<void(int)>& task) { pool.run(n, task); }, rows,
+                  plain, select, bandsFor(rows.height, pool.size()));
+    cairo_surface_mark_dirty(cairo_get_target(canvas->cr));
+    return true;
+}
+
+} // namespace
 
 wxBitmap canvasPicture(wxSize size, double scale, bool alpha) {
     wxBitmap picture;
@@ -15,4 +44,12 @@ void prepareCanvasPart(wxMemoryDC& dc, const wxRect& extent, const wxColour& bac
     dc.SetLogicalOrigin(extent.x, extent.y);
     dc.SetBackground(wxBrush(background, wxBRUSHSTYLE_SOLID));
     dc.Clear();
+}
+
+bool renderWhole(wxMemoryDC& dc, Object* const* shapes, int count, int select, WorkerPool* pool) {
+    if (pool && count >= fewestShapesForBands && renderedInBands(dc, shapes, count, select, *pool))
+        return true;
+    const WholeRendering whole(dc);
+    paintOnWhite(dc, shapes, count, select);
+    return false;
 }

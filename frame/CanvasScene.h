@@ -5,6 +5,7 @@
 #include <wx/gdicmn.h>
 
 class Object;
+class WorkerPool;
 class wxColour;
 class wxMemoryDC;
 
@@ -32,3 +33,11 @@ wxBitmap canvasPicture(wxSize size, double scale, bool alpha = false);
 // canvas: drawing without smoothing, in the canvas's own coordinates, on
 // `background`.
 void prepareCanvasPart(wxMemoryDC& dc, const wxRect& extent, const wxColour& background);
+
+// Paints shapes[0 .. count - 1] on white with the anchors `select` asks for,
+// the same pixels as paintOnWhite: in bands on the pool's threads (see
+// shapes/BandRendering.h) when there is a pool, the drawing is large enough
+// to gain from it and every shape paints straight onto cairo; else on this
+// thread. Draws nothing else through `dc` (see WholeRendering). True when it
+// painted on the pool.
+bool renderWhole(wxMemoryDC& dc, Object* const* shapes, int count, int select, WorkerPool* pool);

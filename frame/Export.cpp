@@ -45,5 +45,7 @@ bool OmbrelFrm::savePicture(wxSize size, const wxString& path) const {
 
 bool OmbrelFrm::pictureBytes(PictureFormat format, wxSize size,
                              std::vector<unsigned char>& bytes) const {
-    return encodePicture(format, PictureSource{arrObj.get(), itemsCount + 1, size}, bytes);
+    PictureSource source{arrObj.get(), itemsCount + 1, size};
+    source.render = [this](wxBitmap& picture) { renderPicture(picture, 0); };
+    return encodePicture(format, source, bytes);
 }

@@ -10,6 +10,7 @@
 #include "about/About1Frm.h"
 #include "platform/DesktopClipboard.h"
 #include "platform/Translation.h"
+#include "platform/WorkerPool.h"
 
 int OmbrelFrm::select = -1;
 int OmbrelFrm::arrSize = 0;

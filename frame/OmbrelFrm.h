@@ -25,6 +25,7 @@ class wxTextCtrl;
 class wxToggleButton;
 class wxToolBar;
 class DrawingArea;
+class WorkerPool;
 
 class OmbrelFrm : public wxFrame {
 public:
@@ -93,8 +94,15 @@ public:
     void WxToolButton3Click(wxCommandEvent& event);
     void WxToolButton1Click(wxCommandEvent& event);
 
-    // Renders the whole drawing on white into a bitmap of the bitmap's size.
+    // Renders the whole drawing on white into a bitmap of the bitmap's size,
+    // on this thread alone: the rendering every other one must equal.
     void renderDrawing(wxBitmap& picture, int anchors) const;
+    // The same pixels, on the render threads when they gain (saving, copying).
+    void renderPicture(wxBitmap& picture, int anchors) const;
+    // Full renderings are shared out over this many threads from now on
+    // (0: painted on the window's thread alone). At first, one per core.
+    void renderOnThreads(unsigned threads);
+    unsigned renderThreads() const;
     // The whole drawing as an SVG document of `size` pixels, without anchors.
     std::string drawingAsSvg(wxSize size) const;
 
@@ -189,6 +197,8 @@ private:
 
     // Pictures kept between renderings, told every change of the drawing.
     PictureCache pictures;
+    // The threads full renderings are shared out over (none: one thread).
+    std::unique_ptr<WorkerPool> renderWorkers;
     // GTK's handler of the canvas's scale factor (0: none).
     unsigned long scaleWatch = 0;
     // The drawing as it is, on the canvas at its size and display scale.

@@ -352,8 +352,8 @@ bool PictureCache::repaintFromLayers(wxBitmap& canvas, const Scene& scene,
 void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
     ++counted.fullRenders;
     wxMemoryDC dc(canvas);
-    const WholeRendering whole(dc);
-    paintOnWhite(dc, scene.shapes, scene.count, scene.anchors);
+    if (renderWhole(dc, scene.shapes, scene.count, scene.anchors, workers))
+        ++counted.renderedOnThreads;
 }
 
 // The areas painted again on white from only the shapes whose painted bounds

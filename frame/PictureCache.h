@@ -21,6 +21,7 @@
 #include "frame/ShapeIndex.h"
 
 class Object;
+class WorkerPool;
 class wxMemoryDC;
 
 class PictureCache {
@@ -31,10 +32,11 @@ public:
     // How often each kind of work was done (for tests and measurements).
     struct Counters {
         long fullRenders = 0;
-        long areaUpdates = 0;   // updates that repainted some areas only
-        long unchanged = 0;     // updates that found nothing to do
-        long shapesPainted = 0; // shapes painted by area updates
-        long layerUpdates = 0;  // area updates laid from a drag's layers
+        long renderedOnThreads = 0; // full renders shared out over the pool
+        long areaUpdates = 0;       // updates that repainted some areas only
+        long unchanged = 0;         // updates that found nothing to do
+        long shapesPainted = 0;     // shapes painted by area updates
+        long layerUpdates = 0;      // area updates laid from a drag's layers
     };
 
     // How far inside the canvas's edges a resize paints again. The pixels by
@@ -71,6 +73,9 @@ public:
     // areas to show, in logical pixels: none when nothing changed.
     std::vector<wxRect> update(wxBitmap& canvas, const Scene& scene);
 
+    // Full renderings are shared out over this pool's threads (none: one thread).
+    void renderOn(WorkerPool* pool) { workers = pool; }
+
     const Counters& counters() const { return counted; }
     // The shape the drag layers follow, -1 when none.
     int draggedShape() const { return layers.shape(); }
@@ -106,6 +111,7 @@ private:
 
     ShapeIndex index;
     DragLayers layers;
+    WorkerPool* workers = nullptr;
     // Something besides the dragged shape changed since the last update.
     bool othersChanged = true;
     double canvasPixels = 1;

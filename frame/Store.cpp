@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 
 #include "frame/DrawingArea.h"
+#include "platform/WorkerPool.h"
 
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>
@@ -30,6 +31,8 @@ void OmbrelFrm::initStore() {
     select = -1;
     selObj = -1;
     lastSelObj = -1;
+    if (!renderWorkers)
+        renderOnThreads(WorkerPool::cores() > 1 ? WorkerPool::cores() : 0);
 }
 
 void OmbrelFrm::releaseStore() {
@@ -212,4 +215,21 @@ void OmbrelFrm::renderDrawing(wxBitmap& picture, int anchors) const {
     wxMemoryDC dc(picture);
     paintOnWhite(dc, arrObj.get(), itemsCount + 1, anchors);
     dc.SelectObject(wxNullBitmap);
+}
+
+void OmbrelFrm::renderPicture(wxBitmap& picture, int anchors) const {
+    wxMemoryDC dc(picture);
+    renderWhole(dc, arrObj.get(), itemsCount + 1, anchors, renderWorkers.get());
+    dc.SelectObject(wxNullBitmap);
+}
+
+void OmbrelFrm::renderOnThreads(unsigned threads) {
+    renderWorkers.reset();
+    if (threads > 0)
+        renderWorkers = std::make_unique<WorkerPool>(threads);
+    pictures.renderOn(renderWorkers.get());
+}
+
+unsigned OmbrelFrm::renderThreads() const {
+    return renderWorkers ? renderWorkers->size() : 0;
 }

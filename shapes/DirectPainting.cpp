@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <wx/dc.h>
-#include <wx/graphics.h>
+#include <vector>
+#include <wx/brush.h>
+#include <wx/defs.h>
+#include <wx/pen.h>
 
 namespace {
 
 // Curved paths are built where the toolkit builds them: in a context of
 // their own whose user space is the drawing's, so that cairo splits arcs
-// into the same curves whatever the display scale. One is kept for all.
+// into the same curves whatever the display scale. Each thread keeps one.
 cairo_t* pathContext() {
-    static struct Holder {
+    thread_local struct Holder {
         cairo_t* cr;
         Holder() {
             cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -30,47 +32,165 @@ cairo_t* newPath() {
     return path;
 }
 
+bool isHatch(int style) {
+    return style >= wxHATCHSTYLE_FIRST && style <= wxHATCHSTYLE_LAST;
+}
+
+// The lines of a hatch's 10 x 10 tile, as the toolkit strokes them.
+void hatchLines(cairo_t* cr, int hatch) {
+    switch (hatch) {
+    case wxHATCHSTYLE_CROSS:
+        cairo_move_to(cr, 5, 0);
+        cairo_line_to(cr, 5, 10);
+        cairo_move_to(cr, 0, 5);
+        cairo_line_to(cr, 10, 5);
+        break;
+    case wxHATCHSTYLE_BDIAGONAL:
+        cairo_move_to(cr, 0, 10);
+        cairo_line_to(cr, 10, 0);
+        break;
+    case wxHATCHSTYLE_FDIAGONAL:
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, 10, 10);
+        break;
+    case wxHATCHSTYLE_CROSSDIAG:
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, 10, 10);
+        cairo_move_to(cr, 10, 0);
+        cairo_line_to(cr, 0, 10);
+        break;
+    case wxHATCHSTYLE_HORIZONTAL:
+        cairo_move_to(cr, 0, 5);
+        cairo_line_to(cr, 10, 5);
+        break;
+    case wxHATCHSTYLE_VERTICAL:
+        cairo_move_to(cr, 5, 0);
+        cairo_line_to(cr, 5, 10);
+        break;
+    default:
+        break;
+    }
+}
+
+// A hatch pattern as the toolkit makes it for a pen or brush: its tile drawn
+// (smoothed) on a surface like the target, repeated from the user space's
+// origin at the time it is set. Patterns are kept per thread, as making one
+// costs more than painting most shapes; a pattern depends on the hatch, the
+// colour and what kind of surface the target is.
+struct HatchKey {
+    int hatch;
+    double red, green, blue, alpha;
+    cairo_surface_type_t type;
+    cairo_content_t content;
+    double scaleX, scaleY;
+    bool operator==(const HatchKey& o) const {
+        return hatch == o.hatch && red == o.red && green == o.green && blue == o.blue &&
+               alpha == o.alpha && type == o.type && content == o.content && scaleX == o.scaleX &&
+               scaleY == o.scaleY;
+    }
+};
+
+class HatchPatterns {
+public:
+    ~HatchPatterns() { clear(); }
+
+    cairo_pattern_t* get(cairo_t* cr, int hatch, double red, double green, double blue,
+                         double alpha) {
+        cairo_surface_t* target = cairo_get_target(cr);
+        HatchKey key{hatch,
+                     red,
+                     green,
+                     blue,
+                     alpha,
+                     cairo_surface_get_type(target),
+                     cairo_surface_get_content(target),
+                     1,
+                     1};
+        cairo_surface_get_device_scale(target, &key.scaleX, &key.scaleY);
+        for (auto& kept : patterns)
+            if (kept.first == key)
+                return kept.second;
+        if (patterns.size() >= mostKept)
+            clear();
+        patterns.emplace_back(key, make(target, key));
+        return patterns.back().second;
+    }
+
+private:
+    static constexpr size_t mostKept = 64;
+
+    static cairo_pattern_t* make(cairo_surface_t* target, const HatchKey& key) {
+        cairo_surface_t* tile =
+            cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, 10, 10);
+        cairo_t* cr = cairo_create(tile);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        cairo_set_line_width(cr, 1);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        hatchLines(cr, key.hatch);
+        cairo_set_source_rgba(cr, key.red, key.green, key.blue, key.alpha);
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+        cairo_surface_destroy(tile);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        return pattern;
+    }
+
+    void clear() {
+        for (auto& kept : patterns)
+            cairo_pattern_destroy(kept.second);
+        patterns.clear();
+    }
+
+    std::vector<std::pair<HatchKey, cairo_pattern_t*>> patterns;
+};
+
+HatchPatterns& hatchPatterns() {
+    thread_local HatchPatterns patterns;
+    return patterns;
+}
+
 } // namespace
 
-std::optional<DirectPainting> DirectPainting::of(wxDC& dc, const wxColour& penColour, int penWidth,
-                                                 wxPenStyle penStyle, const wxColour& brushColour,
-                                                 wxBrushStyle brushStyle) {
-    if (!available)
-        return std::nullopt;
-    wxGraphicsContext* gc = dc.GetGraphicsContext();
-    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
-        return std::nullopt;
-    if (!penColour.IsOk() || !brushColour.IsOk())
+DirectPainting::Source DirectPainting::sourceOf(const PlainColour& colour, int hatch) {
+    return {colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0,
+            hatch};
+}
+
+bool DirectPainting::paints(const PlainPaint& paint) {
+    if (!available || !paint.pen.ok || !paint.brush.ok)
+        return false;
+    if (paint.penStyle != wxPENSTYLE_TRANSPARENT && !isHatch(paint.penStyle) &&
+        (paint.penWidth <= 0 || !dashesOf(paint.penStyle, paint.penWidth)))
+        return false;
+    return paint.brushStyle == wxBRUSHSTYLE_SOLID || paint.brushStyle == wxBRUSHSTYLE_TRANSPARENT ||
+           isHatch(paint.brushStyle);
+}
+
+std::optional<DirectPainting> DirectPainting::on(const StraightCanvas& canvas,
+                                                 const PlainPaint& paint) {
+    if (!canvas.cr || !paints(paint))
         return std::nullopt;
     DirectPainting p;
-    p.cr = static_cast<cairo_t*>(gc->GetNativeContext());
-    if (!p.cr)
-        return std::nullopt;
-
-    if (penStyle != wxPENSTYLE_TRANSPARENT) {
-        const std::optional<Dashes> dashes = dashesOf(penStyle, penWidth);
-        if (penWidth <= 0 || !dashes)
-            return std::nullopt;
-        p.dashes = *dashes;
-        p.penWidth = penWidth;
-        p.pen = {penColour.Red() / 255.0, penColour.Green() / 255.0, penColour.Blue() / 255.0,
-                 penColour.Alpha() / 255.0};
+    p.cr = canvas.cr;
+    if (paint.penStyle != wxPENSTYLE_TRANSPARENT) {
+        const bool hatched = isHatch(paint.penStyle);
+        p.dashes = hatched ? Dashes{} : *dashesOf(paint.penStyle, paint.penWidth);
+        p.penWidth = paint.penWidth;
+        p.pen = sourceOf(paint.pen, hatched ? paint.penStyle : 0);
     }
-    if (brushStyle == wxBRUSHSTYLE_SOLID) {
+    if (paint.brushStyle != wxBRUSHSTYLE_TRANSPARENT) {
         p.hasBrush = true;
-        p.brush = {brushColour.Red() / 255.0, brushColour.Green() / 255.0,
-                   brushColour.Blue() / 255.0, brushColour.Alpha() / 255.0};
-    } else if (brushStyle != wxBRUSHSTYLE_TRANSPARENT) {
-        return std::nullopt;
+        p.brush = sourceOf(paint.brush, isHatch(paint.brushStyle) ? paint.brushStyle : 0);
     }
 
     // An odd pen on a device scale that is odd too is moved by half a device
     // pixel, so that its outline covers whole pixels.
-    if (p.hasPen() && gc->OffsetEnabled()) {
-        double x = gc->GetContentScaleFactor(), y = x;
+    if (p.hasPen() && canvas.offsetEnabled) {
+        double x = canvas.contentScale, y = x;
         cairo_user_to_device_distance(p.cr, &x, &y);
         const double scale = std::min(std::fabs(x), std::fabs(y));
-        if (std::fmod(scale, 2.0) == 1.0 && std::fmod(static_cast<double>(penWidth), 2.0) == 1.0)
+        if (std::fmod(scale, 2.0) == 1.0 && std::fmod(static_cast<double>(p.penWidth), 2.0) == 1.0)
             p.offset = 0.5 / scale;
     }
     return p;
@@ -81,8 +201,18 @@ void DirectPainting::shift(double sign) {
         cairo_translate(cr, sign * offset, sign * offset);
 }
 
+// As the toolkit applies a pen or brush: a hatch's pattern is laid from the
+// user space in effect now, shifted or not.
+void DirectPainting::use(const Source& source) {
+    if (source.hatch != 0)
+        cairo_set_source(cr, hatchPatterns().get(cr, source.hatch, source.red, source.green,
+                                                 source.blue, source.alpha));
+    else
+        cairo_set_source_rgba(cr, source.red, source.green, source.blue, source.alpha);
+}
+
 void DirectPainting::usePen() {
-    cairo_set_source_rgba(cr, pen.red, pen.green, pen.blue, pen.alpha);
+    use(pen);
     cairo_set_line_width(cr, penWidth);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -90,7 +220,7 @@ void DirectPainting::usePen() {
 }
 
 void DirectPainting::useBrush() {
-    cairo_set_source_rgba(cr, brush.red, brush.green, brush.blue, brush.alpha);
+    use(brush);
 }
 
 void DirectPainting::line(int x1, int y1, int x2, int y2) {
@@ -136,8 +266,7 @@ void DirectPainting::rectangle(const wxRect& box) {
 // (up to three device pixels of pen), one fill of it gives the same pixels
 // at a fraction of the cost of stroking: the anchors are such boxes.
 bool DirectPainting::fillOutlinedBox(double x, double y, double w, double h) {
-    const bool oneColour = pen.red == brush.red && pen.green == brush.green &&
-                           pen.blue == brush.blue && pen.alpha == brush.alpha;
+    const bool oneColour = pen == brush && pen.hatch == 0;
     if (!hasBrush || !hasPen() || dashes.count != 0 || !oneColour)
         return false;
     const double half = penWidth / 2.0;

@@ -92,9 +92,30 @@ void Object::setPoint(Point point) {
     nextPoint = point;
 }
 
-std::optional<DirectPainting> Object::directPainting(wxDC& dc) const {
-    return DirectPainting::of(dc, fgcol, width, drawablePenStyle(style), bgcol,
-                              drawableBrushStyle(bgstyle));
+StraightShape Object::straightAs(StraightShape::Kind kind) const {
+    StraightShape s;
+    s.kind = kind;
+    s.paint = PlainPaint{PlainColour::of(fgcol), width, drawablePenStyle(style),
+                         PlainColour::of(bgcol), drawableBrushStyle(bgstyle)};
+    s.start = startPoint;
+    s.next = nextPoint;
+    s.bounds = paintedBounds();
+    return s;
+}
+
+StraightShape Object::straight() const {
+    return straightAs(StraightShape::Kind::Nothing);
+}
+
+// The shape's pen and brush are left selected in the device context, as
+// callers draw on with them; a whole rendering does not.
+bool Object::paintedStraight(wxMemoryDC& dc, int select, const wxRect* area) {
+    const std::optional<StraightCanvas> canvas = StraightCanvas::of(dc);
+    if (!canvas || !paintStraight(*canvas, straight(), select, area))
+        return false;
+    if (!WholeRendering::covers(dc))
+        setPaint(dc);
+    return true;
 }
 
 void Object::setPaint(wxMemoryDC& dc) {
@@ -263,12 +284,12 @@ wxRect Object::box() const {
 }
 
 void Line::paint(wxMemoryDC& dc, int select) {
-    paintEitherWay(
-        dc, select,
-        [&](DirectPainting& direct) {
-            direct.line(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y);
-        },
-        [&] { dc.DrawLine(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y); });
+    paintEitherWay(dc, select,
+                   [&] { dc.DrawLine(startPoint.x, startPoint.y, nextPoint.x, nextPoint.y); });
+}
+
+StraightShape Line::straight() const {
+    return straightAs(StraightShape::Kind::Line);
 }
 
 wxRect Line::paintedBounds() const {
@@ -286,9 +307,11 @@ void Line::writeSvg(SvgDrawing& svg) const {
 }
 
 void Rect::paint(wxMemoryDC& dc, int select) {
-    paintEitherWay(
-        dc, select, [&](DirectPainting& direct) { direct.rectangle(box()); },
-        [&] { dc.DrawRectangle(box()); });
+    paintEitherWay(dc, select, [&] { dc.DrawRectangle(box()); });
+}
+
+StraightShape Rect::straight() const {
+    return straightAs(StraightShape::Kind::Rectangle);
 }
 
 wxRect Rect::paintedBounds() const {
@@ -316,10 +339,13 @@ void Rect::writeSvg(SvgDrawing& svg) const {
 }
 
 void RRect::paint(wxMemoryDC& dc, int select) {
-    paintEitherWay(
-        dc, select,
-        [&](DirectPainting& direct) { direct.roundedRectangle(box(), static_cast<double>(r)); },
-        [&] { dc.DrawRoundedRectangle(box(), static_cast<double>(r)); });
+    paintEitherWay(dc, select, [&] { dc.DrawRoundedRectangle(box(), static_cast<double>(r)); });
+}
+
+StraightShape RRect::straight() const {
+    StraightShape s = straightAs(StraightShape::Kind::RoundedRectangle);
+    s.radius = r;
+    return s;
 }
 
 // Corners rounder than the box is wide swing out of the box, up to about the
@@ -346,10 +372,11 @@ void RRect::writeSvg(SvgDrawing& svg) const {
 }
 
 void Ellip::paint(wxMemoryDC& dc, int select) {
-    const wxRect b = box();
-    paintEitherWay(
-        dc, select, [&](DirectPainting& direct) { direct.ellipse(b.x, b.y, b.width, b.height); },
-        [&] { dc.DrawEllipse(b); });
+    paintEitherWay(dc, select, [&] { dc.DrawEllipse(box()); });
+}
+
+StraightShape Ellip::straight() const {
+    return straightAs(StraightShape::Kind::Ellipse);
 }
 
 wxRect Ellip::paintedBounds() const {
@@ -375,13 +402,14 @@ int Circle::radiusFromPoints() const {
 
 void Circle::paint(wxMemoryDC& dc, int select) {
     radius = radiusFromPoints();
-    paintEitherWay(
-        dc, select,
-        [&](DirectPainting& direct) {
-            // As the toolkit draws a circle: the ellipse in its square.
-            direct.ellipse(startPoint.x - radius, startPoint.y - radius, 2 * radius, 2 * radius);
-        },
-        [&] { dc.DrawCircle(startPoint.x, startPoint.y, radius); });
+    paintEitherWay(dc, select, [&] { dc.DrawCircle(startPoint.x, startPoint.y, radius); });
+}
+
+// Read from the points, not kept: painting on other threads changes nothing.
+StraightShape Circle::straight() const {
+    StraightShape s = straightAs(StraightShape::Kind::Circle);
+    s.radius = radiusFromPoints();
+    return s;
 }
 
 wxRect Circle::paintedBounds() const {
@@ -414,25 +442,28 @@ void Poly::setPoint(Point point) {
 }
 
 void Poly::paint(wxMemoryDC& dc, int select) {
-    finishPaint(dc, select, paintSegments(dc, [](int) { return true; }));
+    if (paintedStraight(dc, select))
+        return;
+    paintSegments(dc, [](int) { return true; });
+    finishPaint(dc, select, true);
+}
+
+StraightShape Poly::straight() const {
+    StraightShape s = straightAs(StraightShape::Kind::Polyline);
+    s.points = listPoints.get();
+    s.segments = segments();
+    return s;
 }
 
 // Each segment is a line of its own, as the toolkit's DrawLine draws it.
-// True when the shape's pen and brush were selected in the device context.
-template <typename Wanted> bool Poly::paintSegments(wxMemoryDC& dc, Wanted wanted) {
-    std::optional<DirectPainting> direct = directPainting(dc);
-    if (!direct)
-        setPaint(dc);
+template <typename Wanted> void Poly::paintSegments(wxMemoryDC& dc, Wanted wanted) {
+    setPaint(dc);
     for (int i = 0; i < segments(); ++i) {
         if (!wanted(i))
             continue;
         const Point from = i == 0 ? startPoint : listPoints[i - 1];
-        if (direct)
-            direct->line(from.x, from.y, listPoints[i].x, listPoints[i].y);
-        else
-            dc.DrawLine(from.x, from.y, listPoints[i].x, listPoints[i].y);
+        dc.DrawLine(from.x, from.y, listPoints[i].x, listPoints[i].y);
     }
-    return !direct;
 }
 
 wxRect Poly::segmentBounds(int i) const {
@@ -444,17 +475,22 @@ wxRect Poly::segmentBounds(int i) const {
 
 // Each segment is a line of its own, so leaving out those that cannot reach
 // the area changes no pixel in it; the anchors are cheap and always drawn.
+// Each segment is a line of its own, so leaving out those that cannot reach
+// the area changes no pixel in it; the anchors are cheap and always drawn.
 void Poly::paintWithin(wxMemoryDC& dc, int select, const wxRect& area) {
+    if (paintedStraight(dc, select, &area))
+        return;
     // As segmentBounds(i).Intersects(area), with the area widened once
     // instead of each segment: a long stroke has many segments to ask.
     const long long margin = std::max(width, 1) + 6;
     const long long left = area.x - margin, right = area.GetRight() + margin;
     const long long top = area.y - margin, bottom = area.GetBottom() + margin;
-    finishPaint(dc, select, paintSegments(dc, [&](int i) {
-                    const Point a = i == 0 ? startPoint : listPoints[i - 1], b = listPoints[i];
-                    return std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right &&
-                           std::max(a.y, b.y) >= top && std::min(a.y, b.y) <= bottom;
-                }));
+    paintSegments(dc, [&](int i) {
+        const Point a = i == 0 ? startPoint : listPoints[i - 1], b = listPoints[i];
+        return std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right &&
+               std::max(a.y, b.y) >= top && std::min(a.y, b.y) <= bottom;
+    });
+    finishPaint(dc, select, true);
 }
 
 wxRect Poly::paintedBounds() const {

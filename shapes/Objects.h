@@ -8,14 +8,8 @@
 #include <wx/dcmemory.h>
 
 #include "shapes/DirectPainting.h"
-
-// A position in pixels of the drawing area.
-struct Point {
-    int x;
-    int y;
-    Point() : x(0), y(0) {}
-    Point(int _x, int _y) : x(_x), y(_y) {}
-};
+#include "shapes/Point.h"
+#include "shapes/StraightShape.h"
 
 // The style choices offered by the "Pen style" and "Object Fill" menus.
 enum StyleChoice {
@@ -102,6 +96,9 @@ public:
     // Where the anchors are drawn (each box holds every pixel of one anchor).
     void anchorBoxes(wxRect boxes[3]) const;
 
+    // The shape as plain values, for straight painting on any thread.
+    virtual StraightShape straight() const;
+
     // Adds the shape to an SVG drawing as the one element that looks like
     // what paint draws, anchors left out. A kind that does not say adds nothing.
     virtual void writeSvg(SvgDrawing& svg) const;
@@ -109,26 +106,23 @@ public:
 protected:
     // The box spanned by the two points, for the kinds drawn inside it.
     wxRect box() const;
-    // Paints straight onto the device context's cairo context with the
-    // shape's pen and brush, when it can (see DirectPainting).
-    std::optional<DirectPainting> directPainting(wxDC& dc) const;
+    // The plain values every kind shares, for a shape of `kind`.
+    StraightShape straightAs(StraightShape::Kind kind) const;
+    // Paints the shape and its anchors straight onto the device context's
+    // cairo context, when it can (see DirectPainting); false, having painted
+    // nothing, when the toolkit must draw it.
+    bool paintedStraight(wxMemoryDC& dc, int select, const wxRect* area = nullptr);
     // The anchors, then the shape's own pen and brush left selected in the
     // device context unless they still are.
     void finishPaint(wxMemoryDC& dc, int select, bool ownPaintSelected);
-    // Paints with `straight` onto cairo where it can, else with `toolkit`
-    // through the device context and the shape's own pen and brush; then the
-    // anchors.
-    template <typename Straight, typename Toolkit>
-    void paintEitherWay(wxMemoryDC& dc, int select, Straight straight, Toolkit toolkit) {
-        bool selected = false;
-        if (auto direct = directPainting(dc)) {
-            straight(*direct);
-        } else {
-            setPaint(dc);
-            selected = true;
-            toolkit();
-        }
-        finishPaint(dc, select, selected);
+    // Paints straight onto cairo where it can, else with `toolkit` through
+    // the device context and the shape's own pen and brush; then the anchors.
+    template <typename Toolkit> void paintEitherWay(wxMemoryDC& dc, int select, Toolkit toolkit) {
+        if (paintedStraight(dc, select))
+            return;
+        setPaint(dc);
+        toolkit();
+        finishPaint(dc, select, true);
     }
 };
 
@@ -143,6 +137,7 @@ class Line : public Object {
 public:
     explicit Line(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
+    StraightShape straight() const override;
     wxRect paintedBounds() const override;
     void writeSvg(SvgDrawing& svg) const override;
 };
@@ -151,6 +146,7 @@ class Rect : public Object {
 public:
     explicit Rect(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
+    StraightShape straight() const override;
     wxRect paintedBounds() const override;
     void writeSvg(SvgDrawing& svg) const override;
 };
@@ -159,6 +155,7 @@ class RRect : public Object {
 public:
     explicit RRect(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
+    StraightShape straight() const override;
     wxRect paintedBounds() const override;
     void writeSvg(SvgDrawing& svg) const override;
 };
@@ -167,6 +164,7 @@ class Ellip : public Object {
 public:
     explicit Ellip(Point p) : Object(p) {}
     void paint(wxMemoryDC& dc, int select) override;
+    StraightShape straight() const override;
     wxRect paintedBounds() const override;
     void writeSvg(SvgDrawing& svg) const override;
 };
@@ -175,6 +173,7 @@ class Circle : public Object {
 public:
     explicit Circle(Point p) : Object(p), radius(0) {}
     void paint(wxMemoryDC& dc, int select) override;
+    StraightShape straight() const override;
     wxRect paintedBounds() const override;
     void writeSvg(SvgDrawing& svg) const override;
     int currentRadius() const { return radius; }
@@ -190,6 +189,7 @@ class Poly : public Object {
 public:
     explicit Poly(Point p);
     void paint(wxMemoryDC& dc, int select) override;
+    StraightShape straight() const override;
     void setPoint(Point point) override;
     wxRect paintedBounds() const override;
     void writeSvg(SvgDrawing& svg) const override;
@@ -205,7 +205,8 @@ public:
     Point at(int i) const { return listPoints[i]; }
 
 private:
-    template <typename Wanted> bool paintSegments(wxMemoryDC& dc, Wanted wanted);
+    // Through the toolkit, with the shape's pen and brush selected.
+    template <typename Wanted> void paintSegments(wxMemoryDC& dc, Wanted wanted);
 
     int pointsCount;
     int listSize;
