@@ -155,8 +155,8 @@ TEST_P(InLocales, SavingWritesTheNameGiven) {
         SCOPED_TRACE(name.shown);
         ASSERT_TRUE(saveADrawing(pathOf(name.bytes)));
         const DrawingRead read = readDrawingFile(fileNameFromBytes(pathOf(name.bytes)));
-        ASSERT_TRUE(read.ok) << read.problem;
-        EXPECT_EQ(read.drawing.canvas, drawingCanvas);
+        ASSERT_TRUE(read.ok()) << read.problem();
+        EXPECT_EQ(read.value().canvas, drawingCanvas);
 
         FrameDriver ui;
         LogCapture log;

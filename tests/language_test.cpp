@@ -607,7 +607,7 @@ const WrittenOut writtenOut[] = {
 
 // What the reader says of `bytes`.
 std::string problemOf(const std::string& bytes) {
-    return readDrawing(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()).problem;
+    return readDrawing(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()).problem();
 }
 
 // An SVG file carrying the drawing text `text`.
