@@ -32,8 +32,12 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
     // folder the dialog shows: a full path typed into the name field wins.
     const wxFileName chosen(svDialog->GetPath());
     const wxString path = chosen.GetPath() + "/" + chosen.GetFullName();
-    if (savePicture(size, path))
-        SB->SetStatusText(wxString::Format(_("Saved to: %s"), path), 0);
+    if (!savePicture(size, path))
+        return;
+    SB->SetStatusText(wxString::Format(_("Saved to: %s"), path), 0);
+    // A PNG or SVG file holds the drawing itself; a BMP only its pixels.
+    if (formatForPath(path) != PictureFormat::Bmp)
+        drawingSaved();
 }
 
 // The name's extension decides the format; anything else is a BMP.

@@ -67,6 +67,7 @@ bool OmbrelFrm::openDrawing(const wxString& path) {
         wxLogError(_("Could not open \"%s\": %s"), path, wxString::FromUTF8(read.problem));
         return false;
     }
+    keepReplacedDrawing();
     clearDrawing();
     // Each shape is owned by the store once it holds it, and not before.
     for (std::unique_ptr<Object>& shape : read.drawing.shapes) {

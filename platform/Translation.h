@@ -10,3 +10,5 @@
 #define _(text) wxGetTranslation((text), "ombrel")
 // The same where one English word means two things: `context` tells which.
 #define C_(context, text) wxGetTranslation((text), "ombrel", (context))
+// A text with a number, in the form the language gives that number.
+#define P_(singular, plural, n) wxGetTranslation((singular), (plural), (n), "ombrel")

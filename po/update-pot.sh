@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The texts to translate: refreshes po/ombrel.pot from the texts the code marks
-# (_ and C_, platform/Translation.h; _ and N_, shapes/ReaderText.h), the desktop entry and the AppStream
+# (_, C_ and P_, platform/Translation.h; _ and N_, shapes/ReaderText.h), the desktop entry and the AppStream
 # metadata, and merges it into every catalog listed in po/LINGUAS.
 #   po/update-pot.sh             refresh the template and the catalogs
 #   po/update-pot.sh FILE.pot    only write the template as it would be to FILE
@@ -15,7 +15,7 @@ sources=$(find app about accessibility frame platform resources shapes \
 xgettext --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file \
     --package-name=Ombrel --package-version=1.0 --msgid-bugs-address=ombrel@example.org \
     --copyright-holder="The Ombrel developers" \
-    --keyword=_ --keyword=C_:1c,2 --keyword=N_ \
+    --keyword=_ --keyword=C_:1c,2 --keyword=N_ --keyword=P_:1,2 \
     -o "$template" $sources \
     packaging/org.ombrel.Ombrel.desktop packaging/org.ombrel.Ombrel.metainfo.xml
 

@@ -262,13 +262,13 @@ protected:
         xdotool({"mousemove", "0", "0"});
     }
 
-    // Item `item` (from 1) of the File menu: New, Open, Save, Exit.
+    // Item `item` (from 1) of the File menu: New, Open, Recover, Save, Exit.
     void chooseFromFileMenu(int item) {
         click(window.GetPosition() + wxPoint(15, 10));
         const std::string menu = waitForWindow("^ombrel$", 10);
         ASSERT_FALSE(menu.empty()) << "the File menu did not open";
         const wxRect popup = geometryOf(menu);
-        click(wxPoint(popup.x + popup.width / 2, popup.y + popup.height * (2 * item - 1) / 8));
+        click(wxPoint(popup.x + popup.width / 2, popup.y + popup.height * (2 * item - 1) / 10));
     }
 
     // Types the path into the dialog of that title and confirms it.
@@ -288,7 +288,7 @@ protected:
     }
 
     void saveAs(const wxString& path) {
-        ASSERT_NO_FATAL_FAILURE(chooseFromFileMenu(3));
+        ASSERT_NO_FATAL_FAILURE(chooseFromFileMenu(4));
         ASSERT_NO_FATAL_FAILURE(answerDialog("Choose a file", "ctrl+a", path));
         ASSERT_TRUE(waitUntil([&] { return wxFileExists(path); }, 10000)) << "no " << path;
     }

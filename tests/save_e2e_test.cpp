@@ -170,15 +170,15 @@ protected:
 
     // File > Save, then a full path typed into the dialog's name field.
     void saveAs(const wxString& path) {
-        // "File" sits at the left end of the menu bar; "Save" is the third
-        // of the four items of the menu that opens (New, Open, Save, Exit).
+        // "File" sits at the left end of the menu bar; "Save" is the fourth
+        // of the five items of the menu that opens (New, Open, Recover, Save, Exit).
         xdo("mousemove " + std::to_string(window.x + 15) + " " + std::to_string(window.y + 10) +
             " click 1");
         const std::string menu = waitForWindow("^ombrel$", 10);
         ASSERT_FALSE(menu.empty()) << "the File menu did not open";
         const wxRect popup = geometryOf(menu);
         xdo("mousemove " + std::to_string(popup.x + popup.width / 2) + " " +
-            std::to_string(popup.y + popup.height * 5 / 8) + " click 1");
+            std::to_string(popup.y + popup.height * 7 / 10) + " click 1");
 
         const std::string dialog = waitForWindow("^Choose a file$", 10);
         ASSERT_FALSE(dialog.empty()) << "the save dialog did not appear";

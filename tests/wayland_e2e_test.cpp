@@ -860,7 +860,7 @@ protected:
     // File > Save, with the full path typed into the dialog's name field and
     // confirmed by its button; returns once the file is there and the dialog gone.
     void saveThroughDialog(const wxString& wanted) {
-        chooseFromMenu(layout.fileMenu, 3, 4); // New, Open, Save, Exit
+        chooseFromMenu(layout.fileMenu, 4, 5); // New, Open, Recover, Save, Exit
         ASSERT_FALSE(HasFatalFailure());
         const bool opened = waitForView(program->process.id(), "Choose a file").has_value();
         keepScreen("save-dialog");

@@ -58,7 +58,7 @@ TEXTS = {
         "close tool": "Close program",
         "selected rectangle": "Selected tool: Rectangle", "saving": "Saving...",
         "menus": {
-            "File": ["New", "Open", "Save", "Exit"],
+            "File": ["New", "Open", "Recover", "Save", "Exit"],
             "Edit": ["Back", "Undo", "Copy picture"],
             "Add": ["Line", "Rectangle", "Circle", "Polyline", "Round Rectangle", "Ellipse"],
             "Set": ["Colors", "Pen style", "Object Fill"],
@@ -83,7 +83,7 @@ TEXTS = {
         "background tool": "Hintergrund", "close tool": "Programm beenden",
         "selected rectangle": "Gewähltes Werkzeug: Rechteck", "saving": "Wird gespeichert …",
         "menus": {
-            "Datei": ["Neu", "Öffnen", "Speichern", "Beenden"],
+            "Datei": ["Neu", "Öffnen", "Wiederherstellen", "Speichern", "Beenden"],
             "Bearbeiten": ["Zurück", "Rückgängig", "Bild kopieren"],
             "Hinzufügen": ["Linie", "Rechteck", "Kreis", "Linienzug", "Abgerundetes Rechteck",
                            "Ellipse"],
