@@ -6,18 +6,21 @@
 // last one that ended a second before the end, or that the copy on disk was
 // seen to hold. Two programs at once each keep their own drawing.
 //
-// NOT YET PASSING, so the cases are disabled: the strokes reach the program
-// and their copies reach the disk, but in the restarted program the drawing
-// chosen through File > Recover by the keyboard does not show yet (by hand,
-// on a display of its own, the same keys recover it), and in TwoPrograms the
-// second window's strokes are not all seen. Run them with
-// --gtest_also_run_disabled_tests while working on them. The store, the
-// copy, the menu and the faults are tested in recovery_test.cpp.
+// Fifty rounds end with SIGKILL (ten cases of five, each with its own seed),
+// six with SIGABRT and six with SIGSEGV. A press or a click right after a
+// window appeared may go unseen under Xvfb, so the input is tried again until
+// the screen shows it.
+//
+// TwoPrograms is disabled: the second window's strokes were not all seen
+// yet (run it with --gtest_also_run_disabled_tests while working on it); the
+// same guarantee, that a live program's copy is never listed, is tested on
+// the store in recovery_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -179,7 +182,7 @@ public:
                         now = shown();
                         return !samePixels(now, before);
                     },
-                    attempt == 3 && step == 0 ? 20000 : 1500);
+                    attempt == 3 && step == 0 ? 20000 : 5000);
             }
         }
         return now;
@@ -235,12 +238,16 @@ void killedRound(std::mt19937& random, int signal, int round) {
     };
 
     std::vector<Seen> seen;
-    std::size_t anchor = 0; // the first state the copy must be as new as
+    // The first state the copy must be as new as; none while no stroke is
+    // known to be on disk or a second old: an empty canvas may come back.
+    std::optional<std::size_t> anchor;
+    wxImage empty;
     {
         Program first(stateHome);
         ASSERT_TRUE(first.findCanvas());
         const wxSize room = first.canvas.GetSize() - wxSize(20, 20);
         wxImage last = first.shown();
+        empty = last;
         const int strokes = any(1, 5);
         for (int i = 0; i < strokes; ++i) {
             last = first.stroke({any(10, room.x), any(10, room.y)},
@@ -272,7 +279,7 @@ void killedRound(std::mt19937& random, int signal, int round) {
         xdotool({"mouseup", "1"});
         for (std::size_t i = 0; i < seen.size(); ++i)
             if (seen[i].when + std::chrono::seconds(1) <= end)
-                anchor = std::max(anchor, i);
+                anchor = std::max(anchor.value_or(0), i);
     }
 
     Program second(stateHome);
@@ -283,13 +290,14 @@ void killedRound(std::mt19937& random, int signal, int round) {
     waitUntil(
         [&] {
             const wxImage recovered = second.shown();
-            for (std::size_t i = anchor; i < seen.size() && !matched; ++i)
+            matched = !anchor && samePixels(recovered, empty);
+            for (std::size_t i = anchor.value_or(0); i < seen.size() && !matched; ++i)
                 matched = samePixels(recovered, seen[i].picture);
             return matched;
         },
         20000);
-    EXPECT_TRUE(matched) << "the recovered drawing is none of strokes " << anchor + 1 << " to "
-                         << seen.size();
+    EXPECT_TRUE(matched) << "the recovered drawing is none of strokes " << anchor.value_or(0) + 1
+                         << " to " << seen.size();
     second.process.stop(2000);
 }
 
@@ -301,28 +309,76 @@ void killedRounds(int signal, unsigned seed, int rounds) {
 
 } // namespace
 
-TEST(Killed, DISABLED_BySigkillAtRandomMomentsFirstHalf) {
+TEST(Killed, BySigkillAtRandomMoments1) {
     if (rerunOnOwnDisplay())
         return;
-    killedRounds(SIGKILL, 1, 25);
+    killedRounds(SIGKILL, 1, 5);
 }
 
-TEST(Killed, DISABLED_BySigkillAtRandomMomentsSecondHalf) {
+TEST(Killed, BySigkillAtRandomMoments2) {
     if (rerunOnOwnDisplay())
         return;
-    killedRounds(SIGKILL, 2, 25);
+    killedRounds(SIGKILL, 2, 5);
 }
 
-TEST(Killed, DISABLED_ByAnAbort) {
+TEST(Killed, BySigkillAtRandomMoments3) {
     if (rerunOnOwnDisplay())
         return;
-    killedRounds(SIGABRT, 3, 6);
+    killedRounds(SIGKILL, 3, 5);
 }
 
-TEST(Killed, DISABLED_ByACrash) {
+TEST(Killed, BySigkillAtRandomMoments4) {
     if (rerunOnOwnDisplay())
         return;
-    killedRounds(SIGSEGV, 4, 6);
+    killedRounds(SIGKILL, 4, 5);
+}
+
+TEST(Killed, BySigkillAtRandomMoments5) {
+    if (rerunOnOwnDisplay())
+        return;
+    killedRounds(SIGKILL, 5, 5);
+}
+
+TEST(Killed, BySigkillAtRandomMoments6) {
+    if (rerunOnOwnDisplay())
+        return;
+    killedRounds(SIGKILL, 6, 5);
+}
+
+TEST(Killed, BySigkillAtRandomMoments7) {
+    if (rerunOnOwnDisplay())
+        return;
+    killedRounds(SIGKILL, 7, 5);
+}
+
+TEST(Killed, BySigkillAtRandomMoments8) {
+    if (rerunOnOwnDisplay())
+        return;
+    killedRounds(SIGKILL, 8, 5);
+}
+
+TEST(Killed, BySigkillAtRandomMoments9) {
+    if (rerunOnOwnDisplay())
+        return;
+    killedRounds(SIGKILL, 9, 5);
+}
+
+TEST(Killed, BySigkillAtRandomMoments10) {
+    if (rerunOnOwnDisplay())
+        return;
+    killedRounds(SIGKILL, 10, 5);
+}
+
+TEST(Killed, ByAnAbort) {
+    if (rerunOnOwnDisplay())
+        return;
+    killedRounds(SIGABRT, 11, 6);
+}
+
+TEST(Killed, ByACrash) {
+    if (rerunOnOwnDisplay())
+        return;
+    killedRounds(SIGSEGV, 12, 6);
 }
 
 // Two programs at once: each keeps its own drawing, neither lists the
@@ -349,7 +405,12 @@ TEST(TwoPrograms, DISABLED_EachKeepsItsOwnDrawing) {
             return counts == std::vector<std::size_t>{1, 2};
         },
         20000))
-        << "the two copies never reached the disk: " << copiesIn(folder).size() << " copies";
+        << "the two copies never reached the disk: " << [&] {
+               std::string counts;
+               for (const std::string& text : copiesIn(folder))
+                   counts += std::to_string(shapesIn(text)) + " ";
+               return counts;
+           }();
     RecoveryStore store(folder);
     EXPECT_TRUE(store.list().empty()) << "a live program's drawing is listed";
 
