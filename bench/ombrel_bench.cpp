@@ -37,6 +37,14 @@
 //   open_png, open_svg  what opening costs besides the dialog and the disk:
 //                read, the old drawing dropped and the read one put into the
 //                store, rendered and shown
+//   keep_copy    what the window's thread pays when a change ends, to keep
+//                the recovery copy: the shapes' plain fields copied and
+//                handed to the writing thread (N = 1000, 10000)
+//   keep_copy_whole  the whole cost of one copy: those fields copied, turned
+//                into the drawing's text and written the safe way (temporary
+//                file, fsync, rename, folder fsync), on one thread
+//   keep_copy_disk  from a change's end to its copy on disk, the writing
+//                thread idle before
 // Each benchmark runs 5 repetitions; the table at the end takes the fastest
 // repetition of each (the machine may be shared) and gives the ratios from
 // this one run, and how many canvas-sized pictures were kept at most.
@@ -47,18 +55,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/tglbtn.h>
 
 #include "files/DrawingFile.h"
 #include "frame/DrawingArea.h"
 #include "frame/OmbrelFrm.h"
+#include "frame/RecoveryCopy.h"
 #include "platform/WorkerPool.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/FrameDriver.h"
@@ -664,6 +675,46 @@ void raw_cairo(benchmark::State& state) {
     }
 }
 
+void keep_copy(benchmark::State& state) {
+    loadScene(sceneOf(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        frame->keepChange();
+    frame->flushRecoveryCopy();
+}
+
+void keep_copy_whole(benchmark::State& state) {
+    loadScene(sceneOf(static_cast<int>(state.range(0))));
+    char folder[] = "/tmp/ombrel-bench-copy-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    std::size_t bytes = 0;
+    {
+        RecoveryStore store(std::string(folder) + "/recovery");
+        DrawingSnapshot snapshot;
+        for (auto _ : state) {
+            takeSnapshot(frame->arrObj.get(), OmbrelFrm::itemsCount + 1, frame->GetClientSize(),
+                         snapshot);
+            const std::string text = snapshotText(snapshot);
+            std::string problem;
+            if (!store.keep(text, problem))
+                state.SkipWithError(problem.c_str());
+            bytes = text.size();
+        }
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void keep_copy_disk(benchmark::State& state) {
+    loadScene(sceneOf(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        frame->keepChange();
+        frame->flushRecoveryCopy();
+    }
+}
+
 double fastest(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
@@ -728,6 +779,9 @@ BENCHMARK(read_png)->Apply(fileSizes);
 BENCHMARK(read_svg)->Apply(fileSizes);
 BENCHMARK(open_png)->Apply(fileSizes);
 BENCHMARK(open_svg)->Apply(fileSizes);
+BENCHMARK(keep_copy)->Apply(fileSizes);
+BENCHMARK(keep_copy_whole)->Apply(fileSizes);
+BENCHMARK(keep_copy_disk)->Apply(fileSizes);
 
 // --- The table of ratios ----------------------------------------------------
 
@@ -842,6 +896,17 @@ void printTable(const RatioReporter& r) {
         }
         std::printf("\n");
     }
+    std::printf("\nThe recovery copy: milliseconds; keep_copy as a fraction of show_picture, "
+                "keep_copy_whole and keep_copy_disk of full_render at the same N.\n");
+    for (const char* row : {"keep_copy", "keep_copy_whole", "keep_copy_disk"}) {
+        std::printf("%18s |", row);
+        for (int n : {1000, 10000}) {
+            const double t = r.ms(row, n);
+            const double base = std::string(row) == "keep_copy" ? show : r.ms("full_render", n);
+            std::printf(" N = %5d %9.3f ms %6s |", n, t, ratio(t, base).c_str());
+        }
+        std::printf("\n");
+    }
     std::printf("pen_step at 100, 1000, 10000 points over pen_step at 2: %s %s %s.\n",
                 ratio(r.ms("pen_step", 100), r.ms("pen_step", 2)).c_str(),
                 ratio(r.ms("pen_step", 1000), r.ms("pen_step", 2)).c_str(),
@@ -863,8 +928,8 @@ void printTable(const RatioReporter& r) {
         "show_picture) at N=1000 and 10000; full_render at most 0.6 x full_render_one_thread "
         "at N=10000 on 2 cores; at most 2 pictures kept, 1 at rest; open_png and "
         "open_svg at most 1.5 x full, save_png and save_svg at most 2 x full, save_pdf at most 1.5 "
-        "x full.
-");
+        "x full; keep_copy at most 0.25 x show, keep_copy_whole at most 0.5 x full."
+        "\n");
 }
 
 } // namespace
@@ -873,6 +938,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The recovery copies of the benchmark's drawings go to a folder of its own.
+    char state[] = "/tmp/ombrel-bench-state-XXXXXX";
+    if (mkdtemp(state))
+        setenv("XDG_STATE_HOME", state, 1);
     wxApp::SetInstance(new wxApp);
     wxInitializer toolkit(argc, argv);
     if (!toolkit.IsOk()) {
@@ -896,5 +965,6 @@ int main(int argc, char** argv) {
     command(ID_MNU_NEW_1006);
     frame->Destroy();
     FrameDriver::pump();
+    wxFileName::Rmdir(state, wxPATH_RMDIR_RECURSIVE);
     return 0;
 }

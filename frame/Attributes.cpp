@@ -19,8 +19,10 @@ void OmbrelFrm::pickColour(wxColourDialog* dialog, wxTextCtrl* swatch,
     const wxColour colour = dialog->GetColourData().GetColour();
     swatch->SetBackgroundColour(colour);
     swatch->Refresh(true);
-    if (selectedShape())
-        changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(colour); });
+    if (!selectedShape())
+        return;
+    changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(colour); });
+    keepChange();
 }
 
 void OmbrelFrm::setForegroundClick(wxCommandEvent&) {
@@ -32,8 +34,10 @@ void OmbrelFrm::setBackgroundClick(wxCommandEvent&) {
 }
 
 void OmbrelFrm::applySpin(wxSpinCtrl* control, void (Object::*apply)(int)) {
-    if (selectedShape())
-        changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(control->GetValue()); });
+    if (!selectedShape())
+        return;
+    changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(control->GetValue()); });
+    keepChange();
 }
 
 void OmbrelFrm::penWidthUpdated(wxSpinEvent&) {
@@ -45,8 +49,10 @@ void OmbrelFrm::RoundSpinUpdated(wxSpinEvent&) {
 }
 
 void OmbrelFrm::applyStyle(void (Object::*apply)(int), StyleChoice choice) {
-    if (selectedShape())
-        changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(choice); });
+    if (!selectedShape())
+        return;
+    changeShape(lastSelObj, [&](Object& shape) { (shape.*apply)(choice); });
+    keepChange();
 }
 
 void OmbrelFrm::SolidMenu(wxCommandEvent&) {

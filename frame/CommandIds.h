@@ -16,6 +16,12 @@ enum CommandId : int {
     ID_MNU_SAVE_1007 = 1007,
     ID_MNU_PRINT_1089 = 1089,
     ID_MNU_EXIT_1008 = 1008,
+    // File > Recover: its items are the kept drawings, newest first, or the
+    // one disabled item when there is none.
+    ID_MNU_RECOVER_1088 = 1088,
+    ID_MNU_RECOVERITEM_1090 = 1090,
+    ID_MNU_RECOVERITEM_LAST_1099 = 1099,
+    ID_MNU_NOTHINGTORECOVER_1100 = 1100,
     ID_TOOL_NEW_1029 = 1029,
     ID_TOOL_SAVE_1030 = 1030,
     ID_TOOL_CLOSE_1032 = 1032,

@@ -30,10 +30,13 @@ void OmbrelFrm::SaveBtnClick(wxCommandEvent&) {
     // folder the dialog shows: a full path typed into the name field wins.
     const wxFileName chosen(svDialog->GetPath());
     const wxString path = chosen.GetPath() + "/" + chosen.GetFullName();
-    if (savePicture(size, path)) {
-        drawingFile = path;
-        SB->SetStatusText(wxString::Format(_("Saved to: %s"), shownFileName(path)), 0);
-    }
+    if (!savePicture(size, path))
+        return;
+    drawingFile = path;
+    SB->SetStatusText(wxString::Format(_("Saved to: %s"), shownFileName(path)), 0);
+    // A PNG or SVG file holds the drawing itself; a BMP (or a PDF) only its pixels.
+    if (fileFormat(formatForPath(path)).carriesDrawing)
+        drawingSaved();
 }
 
 // The name's extension decides the format.

@@ -214,12 +214,13 @@ void OmbrelFrm::createToolBar() {
 
 void OmbrelFrm::createMenuBar() {
     WxMenuBar1 = new wxMenuBar();
-    WxMenuBar1->Append(makeMenu({{ID_MNU_NEW_1006, _("New"), Icon::NewDocument},
-                                 {ID_MNU_OPEN_1086, _("Open"), Icon::OpenFolder},
-                                 {ID_MNU_SAVE_1007, _("Save"), Icon::Save},
-                                 {ID_MNU_PRINT_1089, _("Print"), Icon::Print},
-                                 {ID_MNU_EXIT_1008, _("Exit"), Icon::Close}}),
-                       _("File"));
+    wxMenu* file = makeMenu({{ID_MNU_NEW_1006, _("New"), Icon::NewDocument},
+                             {ID_MNU_OPEN_1086, _("Open"), Icon::OpenFolder},
+                             {ID_MNU_SAVE_1007, _("Save"), Icon::Save},
+                             {ID_MNU_PRINT_1089, _("Print"), Icon::Print},
+                             {ID_MNU_EXIT_1008, _("Exit"), Icon::Close}});
+    createRecoverMenu(file);
+    WxMenuBar1->Append(file, _("File"));
     WxMenuBar1->Append(makeMenu({{ID_MNU_BACK_1084, _("Back"), Icon::Back},
                                  {ID_MNU_UNDO_1085, _("Undo"), Icon::Forward},
                                  {ID_MNU_COPYPICTURE_1087, _("Copy picture"), Icon::Copy}}),

@@ -25,12 +25,15 @@ void OmbrelFrm::OmbrelFrmMouseMotion(wxMouseEvent& event) {
         stretchShape(itemsCount, bod);
     } else {
         // The first motion without a button ends the shape.
+        const bool ended = nowDraw;
         if (nowDraw) {
             setEditButtons();
             pictures.dragEnded();
         }
         paint(false);
         nowDraw = false;
+        if (ended)
+            keepChange();
     }
 }
 
@@ -103,6 +106,9 @@ void OmbrelFrm::editStep(Point bod, bool dragging) {
         lastSelObj = selObj;
         selObj = -1;
         pictures.dragEnded();
+        paint(true);
+        keepChange();
+        return;
     }
     paint(true);
 }

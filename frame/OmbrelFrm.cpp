@@ -8,6 +8,7 @@
 #include <wx/tglbtn.h>
 
 #include "about/About1Frm.h"
+#include "frame/Recovery.h"
 #include "platform/DesktopClipboard.h"
 #include "platform/Translation.h"
 #include "platform/WorkerPool.h"
@@ -27,6 +28,8 @@ wxBEGIN_EVENT_TABLE(OmbrelFrm, wxFrame)
     EVT_MENU(ID_MNU_NEW_1006, OmbrelFrm::WxToolButton1Click)
     EVT_MENU(ID_TOOL_NEW_1029, OmbrelFrm::WxToolButton1Click)
     EVT_MENU(ID_MNU_OPEN_1086, OmbrelFrm::OpenBtnClick)
+    EVT_MENU_RANGE(ID_MNU_RECOVERITEM_1090, ID_MNU_RECOVERITEM_LAST_1099,
+                   OmbrelFrm::RecoverItemClick)
     EVT_MENU(ID_MNU_SAVE_1007, OmbrelFrm::SaveBtnClick)
     EVT_MENU(ID_TOOL_SAVE_1030, OmbrelFrm::SaveBtnClick)
     EVT_MENU(ID_MNU_PRINT_1089, OmbrelFrm::PrintBtnClick)
@@ -82,6 +85,8 @@ OmbrelFrm::OmbrelFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
 
 OmbrelFrm::~OmbrelFrm() {
     stopWatchingCanvas();
+    // The last copy is written before the window goes.
+    recovery.reset();
     releaseStore();
     // The dialogs are ours; gone with the window, they cannot keep the program alive.
     delete svDialog;
@@ -95,6 +100,7 @@ OmbrelFrm::~OmbrelFrm() {
 // idle time on, so ask for it. Closing the window ends the program.
 void OmbrelFrm::OnClose(wxCloseEvent&) {
     leaveClipboardToTheEnd();
+    keepReplacedDrawing();
     Destroy();
     wxWakeUpIdle();
 }

@@ -26,6 +26,9 @@ class wxToggleButton;
 class wxToolBar;
 class DrawingArea;
 class WorkerPool;
+class wxMenu;
+class wxMenuEvent;
+struct Recovery;
 
 class OmbrelFrm : public wxFrame {
 public:
@@ -161,6 +164,22 @@ public:
     // drop come here). A file that gives no drawing logs one error naming it
     // and changes nothing; false then.
     bool openDrawing(const wxString& path);
+    // Recovery copies and File > Recover (frame/Recovery.cpp).
+    // A change of the drawing ended: its recovery copy is brought up to date.
+    void keepChange();
+    // The drawing is about to be replaced or closed: its copy, up to date,
+    // stays for File > Recover.
+    void keepReplacedDrawing();
+    // The drawing was saved as a file it can be opened from: no copy of it stays.
+    void drawingSaved();
+    // Waits until the last change's copy is on disk.
+    void flushRecoveryCopy();
+    // The kept drawings File > Recover offers now, newest first.
+    std::vector<wxString> recoverableDrawings();
+    // Opens the kept drawing at that place of File > Recover, as Open does;
+    // false when it is no longer there.
+    bool recoverDrawing(std::size_t index);
+    void RecoverItemClick(wxCommandEvent& event);
     // Clipboard.
     void CopyPictureClick(wxCommandEvent& event);
     // Puts the drawing at `size` on the desktop's clipboard as the PNG and SVG
@@ -182,6 +201,10 @@ private:
     void CreateGUIControls();
     void createToolBar();
     void createMenuBar();
+    void createRecoverMenu(wxMenu* file);
+    void fileMenuOpened(wxMenuEvent& event);
+    void updateRecoverMenu();
+    void updateRecoverable();
     void nameControls();
     void initStore();
     void releaseStore();
@@ -195,6 +218,7 @@ private:
     void editStep(Point bod, bool dragging);
     std::unique_ptr<Object> createShape(Point bod) const;
 
+    std::unique_ptr<Recovery> recovery;
     // Pictures kept between renderings, told every change of the drawing.
     PictureCache pictures;
     // The threads full renderings are shared out over (none: one thread).

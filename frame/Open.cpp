@@ -64,6 +64,7 @@ bool OmbrelFrm::openDrawing(const wxString& path) {
                    wxString::FromUTF8(read.problem()));
         return false;
     }
+    keepReplacedDrawing();
     clearDrawing();
     // Each shape is owned by the store once it holds it, and not before.
     for (std::unique_ptr<Object>& shape : read.value().shapes) {

@@ -84,6 +84,7 @@ void OmbrelFrm::WxToolButton4Click1(wxCommandEvent&) {
     pictures.shapeRemoved(scene(), was);
     paint(true);
     setEditButtons();
+    keepChange();
 }
 
 // Undo, the forward step: the top of the stack returns to the end of the drawing.
@@ -96,6 +97,7 @@ void OmbrelFrm::WxToolButton3Click(wxCommandEvent&) {
     pictures.shapeAppended(scene());
     paint(true);
     setEditButtons();
+    keepChange();
 }
 
 void OmbrelFrm::clearDrawing() {
@@ -112,6 +114,7 @@ void OmbrelFrm::clearDrawing() {
 
 // New: an empty drawing and an empty stack.
 void OmbrelFrm::WxToolButton1Click(wxCommandEvent&) {
+    keepReplacedDrawing();
     clearDrawing();
     drawingFile.clear();
     pictures.everythingChanged(scene());

@@ -19,3 +19,5 @@
 // A text to translate later, where it is only named (a table's label, a
 // field's name).
 #define N_(text) (text)
+// A text with a number, in the form the language gives that number.
+#define P_(singular, plural, n) wxGetTranslation((singular), (plural), (n), OMBREL_TEXT_DOMAIN)

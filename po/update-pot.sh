@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The texts to translate: refreshes po/ombrel.pot from the texts the code marks
-# (_, C_ and N_ of platform/Translation.h), the desktop entry and the AppStream
-# metadata, and merges it into every catalog listed in po/LINGUAS. References
-# name the file only, not the line, so moving code changes no catalog; texts
-# the code no longer marks leave the catalogs (no obsolete #~ entries).
+# (_, C_, N_ and P_ of platform/Translation.h), the desktop entry and the
+# AppStream metadata, and merges it into every catalog listed in po/LINGUAS.
+# References name the file only, not the line, so moving code changes no
+# catalog; texts the code no longer marks leave the catalogs (no obsolete #~
+# entries).
 #   po/update-pot.sh             refresh the template and the catalogs
 #   po/update-pot.sh FILE.pot    only write the template as it would be to FILE
 set -euo pipefail
@@ -17,7 +18,7 @@ sources=$(find app about accessibility files frame platform resources shapes \
 xgettext --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file --add-location=file \
     --package-name=Ombrel --package-version=1.0 --msgid-bugs-address=ombrel@example.org \
     --copyright-holder="The Ombrel developers" \
-    --keyword=_ --keyword=C_:1c,2 --keyword=N_ \
+    --keyword=_ --keyword=C_:1c,2 --keyword=N_ --keyword=P_:1,2 \
     -o "$template" $sources \
     packaging/org.ombrel.Ombrel.desktop packaging/org.ombrel.Ombrel.metainfo.xml
 

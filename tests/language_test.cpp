@@ -236,6 +236,8 @@ Shown expectedTexts(const Translate& tr, const wxString& folder) {
     const std::pair<int, const char*> items[] = {
         {ID_MNU_NEW_1006, "New"},
         {ID_MNU_OPEN_1086, "Open"},
+        {ID_MNU_RECOVER_1088, "Recover"},
+        {ID_MNU_NOTHINGTORECOVER_1100, "Nothing to recover"},
         {ID_MNU_SAVE_1007, "Save"},
         {ID_MNU_PRINT_1089, "Print"},
         {ID_MNU_EXIT_1008, "Exit"},

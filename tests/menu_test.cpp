@@ -25,6 +25,7 @@ struct ItemSpec {
     const char* label;
     bool picture;
     std::vector<ItemSpec> submenu;
+    bool enabled = true;
 };
 
 struct MenuSpec {
@@ -37,6 +38,10 @@ const std::vector<MenuSpec>& expectedMenus() {
         {"File",
          {{ID_MNU_NEW_1006, "New", true, {}},
           {ID_MNU_OPEN_1086, "Open", true, {}},
+          {ID_MNU_RECOVER_1088,
+           "Recover",
+           false,
+           {{ID_MNU_NOTHINGTORECOVER_1100, "Nothing to recover", false, {}, false}}},
           {ID_MNU_SAVE_1007, "Save", true, {}},
           {ID_MNU_PRINT_1089, "Print", true, {}},
           {ID_MNU_EXIT_1008, "Exit", true, {}}}},
@@ -99,7 +104,7 @@ void expectItems(wxMenu* menu, const std::vector<ItemSpec>& expected) {
         EXPECT_TRUE(item->GetHelp().empty());
         EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
         EXPECT_FALSE(item->IsCheckable());
-        EXPECT_TRUE(item->IsEnabled());
+        EXPECT_EQ(item->IsEnabled(), want.enabled);
         EXPECT_FALSE(item->IsSeparator());
         EXPECT_EQ(item->GetBitmapBundle().IsOk(), want.picture);
         EXPECT_EQ(item->IsSubMenu(), !want.submenu.empty());

@@ -60,7 +60,7 @@ TEXTS = {
         "close tool": "Close program",
         "selected rectangle": "Selected tool: Rectangle", "saving": "Saving...",
         "menus": {
-            "File": ["New", "Open", "Save", "Print", "Exit"],
+            "File": ["New", "Open", "Recover", "Save", "Print", "Exit"],
             "Edit": ["Back", "Undo", "Copy picture"],
             "Add": ["Line", "Rectangle", "Circle", "Polyline", "Round Rectangle", "Ellipse"],
             "Set": ["Colors", "Pen style", "Object Fill"],
@@ -87,7 +87,7 @@ TEXTS = {
         "background tool": "Hintergrund", "close tool": "Programm beenden",
         "selected rectangle": "Gewähltes Werkzeug: Rechteck", "saving": "Wird gespeichert …",
         "menus": {
-            "Datei": ["Neu", "Öffnen", "Speichern", "Drucken", "Beenden"],
+            "Datei": ["Neu", "Öffnen", "Zurückholen", "Speichern", "Drucken", "Beenden"],
             "Bearbeiten": ["Zurück", "Wiederherstellen", "Bild kopieren"],
             "Hinzufügen": ["Linie", "Rechteck", "Kreis", "Linienzug", "Abgerundetes Rechteck",
                            "Ellipse"],

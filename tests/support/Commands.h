@@ -5,8 +5,8 @@
 
 // The File menu's items, top to bottom, for the tests that click them on
 // screen.
-inline const int fileMenuItems[] = {ID_MNU_NEW_1006, ID_MNU_OPEN_1086, ID_MNU_SAVE_1007,
-                                    ID_MNU_PRINT_1089, ID_MNU_EXIT_1008};
+inline const int fileMenuItems[] = {ID_MNU_NEW_1006,  ID_MNU_OPEN_1086,  ID_MNU_RECOVER_1088,
+                                    ID_MNU_SAVE_1007, ID_MNU_PRINT_1089, ID_MNU_EXIT_1008};
 inline constexpr int fileMenuCount = sizeof fileMenuItems / sizeof fileMenuItems[0];
 
 // Where the File menu holds `id`, from 1 (0: not there).

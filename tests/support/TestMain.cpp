@@ -2,6 +2,7 @@
 // toolkit assertion into a test failure.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -35,6 +36,28 @@ void speakEnglish() {
         unsetenv(other);
 }
 
+// Every test program keeps its recovery copies, and those of the programs it
+// starts, in a state folder of its own, removed at its end.
+class OwnStateFolder {
+public:
+    OwnStateFolder() {
+        char pattern[] = "/tmp/ombrel-state-XXXXXX";
+        if (mkdtemp(pattern)) {
+            path = pattern;
+            setenv("XDG_STATE_HOME", pattern, 1);
+        }
+    }
+    ~OwnStateFolder() {
+        if (!path.empty())
+            wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
+    }
+    OwnStateFolder(const OwnStateFolder&) = delete;
+    OwnStateFolder& operator=(const OwnStateFolder&) = delete;
+
+private:
+    wxString path;
+};
+
 bool onlyListsTests(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
@@ -58,6 +81,7 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
     testing::InitGoogleTest(&argc, argv);
+    OwnStateFolder stateFolder;
     waitForDisplay();
     wxApp::SetInstance(new wxApp);
     wxInitializer toolkit(argc, argv);
