@@ -11,8 +11,8 @@
 
 #include "frame/OmbrelFrm.h"
 #include "platform/Translation.h"
-#include "shapes/DrawingFile.h"
-#include "shapes/DrawingText.h"
+#include "files/DrawingFile.h"
+#include "files/DrawingText.h"
 
 namespace {
 
@@ -115,10 +115,9 @@ void OmbrelFrm::updateRecoverable() {
             });
             if (!read)
                 continue; // gone, or taken by a live program meanwhile
-            Drawing drawing;
-            std::string problem;
-            seen.drawing = parseDrawingText(bytes, drawing, problem);
-            seen.shapes = drawing.shapes.size();
+            const ReadResult<Drawing> text = parseDrawingText(bytes);
+            seen.drawing = text.ok();
+            seen.shapes = text.value().shapes.size();
         }
         known[file.name] = seen;
         if (seen.drawing && seen.shapes > 0)
@@ -179,9 +178,8 @@ bool OmbrelFrm::recoverDrawing(std::size_t index) {
     recovery->copy.withStore([&](RecoveryStore& store) {
         taken = store.adopt(chosen.file, drawingLimits::maxFileBytes, bytes);
     });
-    Drawing drawing;
-    std::string problem;
-    if (!taken || !parseDrawingText(bytes, drawing, problem)) {
+    ReadResult<Drawing> read = taken ? parseDrawingText(bytes) : ReadResult<Drawing>(Refusal{});
+    if (!read.ok()) {
         // Taken meanwhile by another Ombrel, or changed into something else:
         // the drawing on the canvas stays, and so does its copy.
         recovery->copy.withStore([&](RecoveryStore& store) {
@@ -194,6 +192,7 @@ bool OmbrelFrm::recoverDrawing(std::size_t index) {
     }
     recovery->unsaved = false;
     clearDrawing();
+    Drawing& drawing = read.value();
     for (std::unique_ptr<Object>& shape : drawing.shapes) {
         appendShape(shape.get());
         shape.release();

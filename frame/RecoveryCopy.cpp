@@ -1,6 +1,6 @@
 #include "frame/RecoveryCopy.h"
 
-#include "shapes/DrawingFile.h"
+#include "files/DrawingFile.h"
 #include "shapes/ShapeFactory.h"
 
 namespace {

@@ -29,8 +29,8 @@
 #include <wx/image.h>
 
 #include "platform/RecoveryStore.h"
-#include "shapes/DrawingFile.h"
-#include "shapes/DrawingText.h"
+#include "files/DrawingFile.h"
+#include "files/DrawingText.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
@@ -93,9 +93,8 @@ std::vector<std::string> copiesIn(const std::string& folder) {
 }
 
 std::size_t shapesIn(const std::string& text) {
-    Drawing drawing;
-    std::string problem;
-    return parseDrawingText(text, drawing, problem) ? drawing.shapes.size() : 0;
+    const ReadResult<Drawing> read = parseDrawingText(text);
+    return read.ok() ? read.value().shapes.size() : 0;
 }
 
 // One run of the real program with its own state folder.

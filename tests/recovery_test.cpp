@@ -24,8 +24,8 @@
 #include "frame/Recovery.h"
 #include "frame/RecoveryCopy.h"
 #include "platform/RecoveryStore.h"
-#include "shapes/DrawingFile.h"
-#include "shapes/DrawingText.h"
+#include "files/DrawingFile.h"
+#include "files/DrawingText.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/Commands.h"
@@ -368,9 +368,8 @@ TEST(Copy, TheSnapshotGivesTheDrawingsOwnText) {
         const std::string text = snapshotText(snapshot);
         EXPECT_EQ(text, drawingText(pointers.data(), static_cast<int>(pointers.size()),
                                     wxSize(333, 222)));
-        Drawing back;
-        std::string problem;
-        EXPECT_TRUE(parseDrawingText(text, back, problem)) << problem;
+        const ReadResult<Drawing> back = parseDrawingText(text);
+        EXPECT_TRUE(back.ok()) << back.problem();
     }
 }
 
@@ -515,9 +514,9 @@ TEST(Copy, TenOfElevenStayAndDamagedFilesAreLeftAlone) {
     // Their ages: the file with i + 1 shapes is i minutes old... in reverse.
     for (const std::string& name : drawingFilesIn(folder())) {
         const std::string path = folder() + "/" + name;
-        Drawing drawing;
-        std::string problem;
-        ASSERT_TRUE(parseDrawingText(fileText(path), drawing, problem));
+        const ReadResult<Drawing> read = parseDrawingText(fileText(path));
+        ASSERT_TRUE(read.ok()) << read.problem();
+        const Drawing& drawing = read.value();
         const timespec when[2] = {
             {0, UTIME_OMIT}, {static_cast<time_t>(1700000000 + 60 * drawing.shapes.size()), 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), when, 0), 0);
