@@ -183,20 +183,26 @@ void paintShape(wxMemoryDC& dc, cairo_t* cr, Object& shape, wxSize canvas) {
     }
 }
 
+// The canvas in white and every shape on it, painted onto `cr`, whose user
+// space is the canvas's pixels.
+void paintDrawing(cairo_t* cr, const PictureSource& source) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    wxMemoryDC dc;
+    paintOnto(dc, cr);
+    if (!dc.IsOk())
+        return;
+    WholeRendering whole(dc);
+    for (int i = 0; i < source.count; ++i)
+        paintShape(dc, cr, *source.shapes[i], source.canvas);
+}
+
 // The drawing recorded at its own size: one unit one pixel, as on the canvas
 // at scale 1, whatever scale it is replayed at.
 Surface recorded(const PictureSource& source) {
     Surface drawing = recording(source.canvas);
     Context cr(cairo_create(drawing.get()));
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
-    wxMemoryDC dc;
-    paintOnto(dc, cr.get());
-    if (!dc.IsOk())
-        return drawing;
-    WholeRendering whole(dc);
-    for (int i = 0; i < source.count; ++i)
-        paintShape(dc, cr.get(), *source.shapes[i], source.canvas);
+    paintDrawing(cr.get(), source);
     return drawing;
 }
 
@@ -235,10 +241,15 @@ bool pdfFile(const PictureSource& source, std::vector<unsigned char>& bytes) {
     if (cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS)
         return false;
     cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATE_DATE, nullptr);
+    // The shapes paint straight onto the page, in pixels: the page's own
+    // scale to points stays out of the user space, so the toolkit's rule for
+    // odd pens (the middle of their pixels) is the canvas's.
+    cairo_surface_set_device_scale(pdf.get(), pointsPerPixel, pointsPerPixel);
     {
         Context cr(cairo_create(pdf.get()));
-        cairo_scale(cr.get(), pointsPerPixel, pointsPerPixel);
-        paintDrawingAsVectors(cr.get(), source);
+        cairo_rectangle(cr.get(), 0, 0, source.canvas.x, source.canvas.y);
+        cairo_clip(cr.get());
+        paintDrawing(cr.get(), source);
         cairo_show_page(cr.get());
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
             return false;
