@@ -9,10 +9,10 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
-#include "frame/OmbrelFrm.h"
-#include "platform/Translation.h"
 #include "files/DrawingFile.h"
 #include "files/DrawingText.h"
+#include "frame/OmbrelFrm.h"
+#include "platform/Translation.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <wx/statusbr.h>
 #include <wx/strconv.h>
 
+#include "files/DrawingFile.h"
 #include "frame/DrawingArea.h"
 #include "platform/FileNames.h"
-#include "files/DrawingFile.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"

@@ -28,10 +28,10 @@
 #include <wx/translation.h>
 
 #include "about/About1Frm.h"
-#include "frame/DrawingArea.h"
-#include "platform/Language.h"
 #include "files/DrawingFile.h"
 #include "files/PngDrawing.h"
+#include "frame/DrawingArea.h"
+#include "platform/Language.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/ModalAnswers.h"
 #include "tests/support/Scratch.h"
@@ -609,7 +609,8 @@ const WrittenOut writtenOut[] = {
 
 // What the reader says of `bytes`.
 std::string problemOf(const std::string& bytes) {
-    return readDrawing(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()).problem();
+    return readDrawing(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())
+        .problem();
 }
 
 // An SVG file carrying the drawing text `text`.

@@ -28,9 +28,9 @@
 #include <wx/dir.h>
 #include <wx/image.h>
 
-#include "platform/RecoveryStore.h"
 #include "files/DrawingFile.h"
 #include "files/DrawingText.h"
+#include "platform/RecoveryStore.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
@@ -300,8 +300,19 @@ void killedRound(std::mt19937& random, int signal, int round) {
     second.process.stop(2000);
 }
 
+// Under AddressSanitizer a round costs several times as much: the sanitized
+// program runs the first round of each case, which still ends every case's
+// program by its signal; the plain build runs them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 void killedRounds(int signal, unsigned seed, int rounds) {
     std::mt19937 random(seed);
+    if (sanitized)
+        rounds = 1;
     for (int round = 0; round < rounds && !::testing::Test::HasFatalFailure(); ++round)
         killedRound(random, signal, round);
 }

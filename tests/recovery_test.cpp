@@ -21,11 +21,11 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include "files/DrawingFile.h"
+#include "files/DrawingText.h"
 #include "frame/Recovery.h"
 #include "frame/RecoveryCopy.h"
 #include "platform/RecoveryStore.h"
-#include "files/DrawingFile.h"
-#include "files/DrawingText.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/BmpReader.h"
 #include "tests/support/Commands.h"
