@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,34 +20,11 @@
 #include "tests/support/Commands.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RealProgram.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/Screen.h"
 
 namespace {
-
-std::string xdotool(const std::vector<std::string>& args, int timeoutMs = 20000) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(argv, {}, timeoutMs).output;
-}
-
-// A visible window whose title matches, waited for at most `seconds`; its
-// id, or empty.
-std::string waitForWindow(const std::string& titlePattern, int seconds = 20) {
-    std::istringstream ids(
-        xdotool({"search", "--sync", "--onlyvisible", "--name", titlePattern}, seconds * 1000));
-    std::string first;
-    ids >> first;
-    return first;
-}
-
-bool windowVisible(const std::string& titlePattern) {
-    return !xdotool({"search", "--onlyvisible", "--name", titlePattern}).empty();
-}
-
-wxRect geometryOf(const std::string& window) {
-    return geometryFromXdotool(xdotool({"getwindowgeometry", "--shell", window}));
-}
 
 void pause(int ms) {
     wxMilliSleep(ms);
@@ -69,13 +45,6 @@ wxImage decodePicture(const wxString& file) {
     wxImage image(width, height, false);
     std::copy(rgb.begin(), rgb.end(), image.GetData());
     return image;
-}
-
-bool rowIsWhite(const wxImage& image, int y) {
-    for (int x = 0; x < image.GetWidth(); ++x)
-        if (pixelAt(image, x, y) != *wxWHITE)
-            return false;
-    return true;
 }
 
 // The canvas of a window: from its first row that is white from edge to
@@ -126,14 +95,6 @@ Saved saveADrawing(const wxString& path) {
     return {path, decodePicture(path)};
 }
 
-ChildProcess startProgram(const std::vector<std::string>& args, const wxString& directory) {
-    std::vector<std::string> argv = {OMBREL_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ProcessSetup setup;
-    setup.directory = directory.utf8_string();
-    return ChildProcess(argv, setup);
-}
-
 // ---------------------------------------------------------------------------
 // The command line.
 
@@ -147,10 +108,9 @@ TEST(CommandLine, AFileNamedOnItOpensAtStart) {
     const Saved saved = saveADrawing(dir.file("-start drawing.png"));
     ASSERT_TRUE(saved.picture.IsOk());
 
-    ChildProcess program = startProgram({"--", "-start drawing.png"}, dir.path);
-    const std::string main = waitForWindow("^Ombrel 1.0$");
-    ASSERT_FALSE(main.empty()) << "the main window did not appear";
-    const wxRect window = geometryOf(main);
+    ChildProcess program = startProgramIn(dir.path.utf8_string(), {"--", "-start drawing.png"});
+    wxRect window;
+    ASSERT_TRUE(waitForMainWindow(program, window, 20));
     EXPECT_EQ(window.width, saved.picture.GetWidth());
     const wxRect canvas = canvasOf(window, saved.picture.GetHeight());
     ASSERT_GT(canvas.width, 0) << "no canvas found";
@@ -171,14 +131,13 @@ TEST(CommandLine, ABadFileLeavesTheWindowEmptyAndShowsTheMessage) {
         std::fputs("not a picture\n", f);
         std::fclose(f);
     }
-    ChildProcess program = startProgram({notes.utf8_string()}, dir.path);
-    const std::string main = waitForWindow("^Ombrel 1.0$");
-    ASSERT_FALSE(main.empty()) << "the main window did not appear";
+    ChildProcess program = startProgramIn(dir.path.utf8_string(), {notes.utf8_string()});
+    wxRect window;
+    ASSERT_TRUE(waitForMainWindow(program, window, 20));
     // The toolkit's message, over the window.
     const std::string message = waitForWindow("^Ombrel Error$");
     EXPECT_FALSE(message.empty()) << "no message was shown";
     // The window is there, empty: its canvas is white from top to bottom.
-    const wxRect window = geometryOf(main);
     const wxRect canvas = canvasOf(window, 1);
     ASSERT_GT(canvas.width, 0) << "no canvas found";
     const wxImage below = screenPixels(wxRect(window.x, canvas.y, window.width, 300));
@@ -266,25 +225,9 @@ protected:
             return;
         ASSERT_FALSE(working.path.empty());
         ASSERT_FALSE(target.path.empty());
-        program = startProgram({}, working.path);
-        const std::string main = waitForWindow("^Ombrel 1.0$");
-        ASSERT_FALSE(main.empty()) << "the main window did not appear";
-        window = geometryOf(main);
-        // The empty canvas: every white row of the window.
-        const wxImage shown = screenPixels(window);
-        int top = -1, bottom = -1;
-        for (int y = 0; y < shown.GetHeight(); ++y)
-            if (rowIsWhite(shown, y)) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        ASSERT_GE(top, 0) << "no white canvas found";
-        canvas = wxRect(window.x, window.y + top, window.width, bottom - top + 1);
-        ASSERT_GT(canvas.height, 200);
-    }
-
-    void click(wxPoint at) {
-        xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+        program = startProgramIn(working.path.utf8_string());
+        ASSERT_TRUE(waitForMainWindow(program, window, 20));
+        ASSERT_TRUE(findEmptyCanvas(window, canvas));
     }
 
     // A line dragged with the mouse, pausing so each motion arrives on its own.

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <wx/filefn.h>
@@ -23,38 +22,11 @@
 #include "tests/support/Commands.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RealProgram.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/Screen.h"
 
 namespace {
-
-std::string xdotool(const std::vector<std::string>& args, int timeoutMs = 20000) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(argv, {}, timeoutMs).output;
-}
-
-// A visible window whose title matches, waited for at most `seconds`; its
-// id, or empty.
-std::string waitForWindow(const std::string& titlePattern, int seconds = 20) {
-    std::istringstream ids(
-        xdotool({"search", "--sync", "--onlyvisible", "--name", titlePattern}, seconds * 1000));
-    std::string first;
-    ids >> first;
-    return first;
-}
-
-bool windowVisible(const std::string& titlePattern) {
-    return !xdotool({"search", "--onlyvisible", "--name", titlePattern}).empty();
-}
-
-wxRect geometryOf(const std::string& window) {
-    return geometryFromXdotool(xdotool({"getwindowgeometry", "--shell", window}));
-}
-
-void click(wxPoint at) {
-    xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
-}
 
 // A PNG decoded with the toolkit's reader.
 wxImage readPng(const wxString& file) {
@@ -155,18 +127,12 @@ protected:
     }
 
     void start(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {OMBREL_BINARY};
-        argv.insert(argv.end(), args.begin(), args.end());
         ProcessSetup setup(environmentWith({"GTK_PRINT_BACKENDS=file",
                                             "XDG_CONFIG_HOME=" + settings.path.utf8_string(),
                                             "LC_PAPER=C.UTF-8"}));
         setup.directory = working.path.utf8_string();
-        program = ChildProcess(argv, setup);
-        ASSERT_TRUE(program.started());
-        const std::string main = waitForWindow("^Ombrel 1.0$");
-        ASSERT_FALSE(main.empty()) << "the main window did not appear";
-        window = geometryOf(main);
-        ASSERT_GT(window.width, 0);
+        program = startProgram(args, setup);
+        ASSERT_TRUE(waitForMainWindow(program, window, 20));
     }
 
     // File > Print; returns the print dialog's window.

@@ -34,47 +34,13 @@
 #include "tests/support/BmpReader.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RealProgram.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/Screen.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// xdotool with its arguments; a position from at() ("100 200") is two.
-std::string xdotool(const std::vector<std::string>& args, int timeoutMs = 20000) {
-    std::vector<std::string> argv = {"xdotool"};
-    for (const std::string& arg : args) {
-        const bool position =
-            !arg.empty() && arg.find_first_not_of("-0123456789 ") == std::string::npos;
-        std::istringstream words(arg);
-        if (!position)
-            argv.push_back(arg);
-        else
-            for (std::string word; words >> word;)
-                argv.push_back(word);
-    }
-    return runProgram(argv, {}, timeoutMs).output;
-}
-
-std::string waitForWindow(const std::string& titlePattern, int seconds = 30) {
-    std::istringstream ids(
-        xdotool({"search", "--sync", "--onlyvisible", "--name", titlePattern}, seconds * 1000));
-    std::string first;
-    ids >> first;
-    return first;
-}
-
-wxRect geometryOf(const std::string& window) {
-    return geometryFromXdotool(xdotool({"getwindowgeometry", "--shell", window}));
-}
-
-bool rowIsWhite(const wxImage& image, int y) {
-    for (int x = 0; x < image.GetWidth(); ++x)
-        if (pixelAt(image, x, y) != *wxWHITE)
-            return false;
-    return true;
-}
 
 std::string at(int x, int y) {
     return std::to_string(x) + " " + std::to_string(y);
@@ -101,35 +67,14 @@ std::size_t shapesIn(const std::string& text) {
 class Program {
 public:
     explicit Program(const std::string& stateHome) {
-        ProcessSetup setup(environmentWith({"XDG_STATE_HOME=" + stateHome}));
-        process = ChildProcess({OMBREL_BINARY}, setup);
+        process = startProgram({}, ProcessSetup(environmentWith({"XDG_STATE_HOME=" + stateHome})));
     }
 
     // Waits for the window and finds its canvas: every white row of it.
     ::testing::AssertionResult findCanvas() {
-        if (!process.started())
-            return ::testing::AssertionFailure() << "the program did not start";
-        const std::string main = waitForWindow("^Ombrel 1.0$");
-        if (main.empty())
-            return ::testing::AssertionFailure() << "the main window did not appear";
-        window = geometryOf(main);
-        int top = -1, bottom = -1;
-        waitUntil(
-            [&] {
-                const wxImage shown = screenPixels(window);
-                top = bottom = -1;
-                for (int y = 0; y < shown.GetHeight(); ++y)
-                    if (rowIsWhite(shown, y)) {
-                        top = top < 0 ? y : top;
-                        bottom = y;
-                    }
-                return top >= 0 && bottom - top > 200;
-            },
-            20000);
-        if (top < 0 || bottom - top <= 200)
-            return ::testing::AssertionFailure() << "no white canvas found";
-        canvas = wxRect(window.x, window.y + top, window.width, bottom - top + 1);
-        return ::testing::AssertionSuccess();
+        if (::testing::AssertionResult shown = waitForMainWindow(process, window); !shown)
+            return shown;
+        return findEmptyCanvas(window, canvas);
     }
 
     wxImage shown() const { return screenPixels(canvas); }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/time.h>
@@ -15,6 +14,7 @@
 #include "tests/support/ExpectedPixels.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RealProgram.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/Screen.h"
 
@@ -34,78 +34,8 @@ std::string run(const std::string& command) {
     return out;
 }
 
-// The position and size of a window.
-wxRect geometryOf(const std::string& window) {
-    return geometryFromXdotool(run("xdotool getwindowgeometry --shell " + window));
-}
-
-// Waits (up to a limit) for a visible window whose title matches, and returns its id.
-std::string waitForWindow(const std::string& titlePattern, int seconds = 20) {
-    std::string id =
-        run("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '" +
-            titlePattern + "' 2>/dev/null | head -n 1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
-}
-
-bool windowVisible(const std::string& titlePattern) {
-    return !run("xdotool search --onlyvisible --name '" + titlePattern + "' 2>/dev/null").empty();
-}
-
-// The whole screen as RGB bytes.
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-
-    wxColour at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return wxColour(rgb[i], rgb[i + 1], rgb[i + 2]);
-    }
-    wxImage crop(const wxRect& r) const {
-        wxImage image(r.width, r.height, false);
-        for (int y = 0; y < r.height; ++y)
-            for (int x = 0; x < r.width; ++x) {
-                const wxColour c = at(r.x + x, r.y + y);
-                image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
-            }
-        return image;
-    }
-};
-
-Screen grabScreen(const wxString& scratch) {
-    Screen screen;
-    std::istringstream size(run("xdotool getdisplaygeometry"));
-    size >> screen.width >> screen.height;
-    const wxString file = scratch + "/screen.rgb";
-    run(("import -window root -depth 8 rgb:" + file).utf8_string());
-    screen.rgb = readFileBytes(file);
-    wxRemoveFile(file);
-    if (screen.rgb.size() != static_cast<size_t>(screen.width) * screen.height * 3)
-        screen.width = screen.height = 0;
-    return screen;
-}
-
 void pause(int ms) {
     wxMilliSleep(ms);
-}
-
-void xdo(const std::string& args) {
-    run("xdotool " + args);
-}
-
-// The program under test, in a working directory of its own; stopped at the end.
-ChildProcess startProgram(const wxString& workingDirectory) {
-    ProcessSetup setup;
-    setup.directory = workingDirectory.utf8_string();
-    return ChildProcess({OMBREL_BINARY}, setup);
-}
-
-bool rowIsWhite(const Screen& s, const wxRect& w, int y) {
-    for (int x = w.x; x < w.x + w.width; ++x)
-        if (s.at(x, y) != *wxWHITE)
-            return false;
-    return true;
 }
 
 // One session with the real program: it starts in a working directory of its
@@ -119,77 +49,48 @@ protected:
             return;
         ASSERT_FALSE(target.path.empty());
         ASSERT_FALSE(working.path.empty());
-        ASSERT_FALSE(scratch.path.empty());
-        program = startProgram(working.path);
-        ASSERT_GT(program.id(), 0);
-        const std::string main = waitForWindow("^Ombrel 1.0$");
-        ASSERT_FALSE(main.empty()) << "the main window did not appear";
-        window = geometryOf(main);
-        ASSERT_GT(window.width, 0);
-        findCanvas();
-    }
-
-    // The canvas: the rows of the window that are white from edge to edge.
-    void findCanvas() {
-        int top = -1, bottom = -1;
-        const wxLongLong deadline = wxGetLocalTimeMillis() + 10000;
-        while (top < 0 && wxGetLocalTimeMillis() < deadline) {
-            const Screen screen = grabScreen(scratch.path);
-            ASSERT_GT(screen.width, 0);
-            for (int y = window.y; y < window.y + window.height; ++y) {
-                if (rowIsWhite(screen, window, y)) {
-                    if (top < 0)
-                        top = y;
-                    bottom = y;
-                }
-            }
-            if (top < 0)
-                pause(50);
-        }
-        ASSERT_GE(top, 0) << "no white canvas found";
-        canvas = wxRect(window.x, top, window.width, bottom - top + 1);
-        ASSERT_GT(canvas.height, 200);
+        program = startProgramIn(working.path.utf8_string());
+        ASSERT_TRUE(waitForMainWindow(program, window, 20));
+        ASSERT_TRUE(findEmptyCanvas(window, canvas));
     }
 
     // A line dragged with the mouse, pausing so each motion arrives on its own.
     void drawLine(wxPoint from, wxPoint to) {
         from += canvas.GetPosition();
         to += canvas.GetPosition();
-        xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
+        xdotool({"mousemove", std::to_string(from.x), std::to_string(from.y)});
         pause(50);
-        xdo("mousedown 1");
+        xdotool({"mousedown", "1"});
         pause(50);
         for (int step = 1; step <= 4; ++step) {
             const wxPoint p = from + (to - from) * step / 4;
-            xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+            xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)});
             pause(50);
         }
-        xdo("mouseup 1");
+        xdotool({"mouseup", "1"});
         pause(50);
-        xdo("mousemove " + std::to_string(to.x + 5) + " " + std::to_string(to.y + 5));
+        xdotool({"mousemove", std::to_string(to.x + 5), std::to_string(to.y + 5)});
     }
 
     // File > Save, then a full path typed into the dialog's name field.
     void saveAs(const wxString& path) {
         // "File" sits at the left end of the menu bar.
-        xdo("mousemove " + std::to_string(window.x + 15) + " " + std::to_string(window.y + 10) +
-            " click 1");
+        click(window.GetPosition() + wxPoint(15, 10));
         const std::string menu = waitForWindow("^ombrel$", 10);
         ASSERT_FALSE(menu.empty()) << "the File menu did not open";
         const wxRect popup = geometryOf(menu);
-        xdo("mousemove " + std::to_string(popup.x + popup.width / 2) + " " +
-            std::to_string(popup.y + int(popup.height * fileMenuMiddle(ID_MNU_SAVE_1007))) +
-            " click 1");
+        click(wxPoint(popup.x + popup.width / 2,
+                      popup.y + int(popup.height * fileMenuMiddle(ID_MNU_SAVE_1007))));
 
         const std::string dialog = waitForWindow("^Choose a file$", 10);
         ASSERT_FALSE(dialog.empty()) << "the save dialog did not appear";
-        xdo("windowfocus " + dialog);
-        xdo("key --delay 50 ctrl+a");
-        xdo("type --delay 40 '" + path.utf8_string() + "'");
+        xdotool({"windowfocus", dialog});
+        xdotool({"key", "--delay", "50", "ctrl+a"});
+        xdotool({"type", "--delay", "40", path.utf8_string()});
         pause(100);
-        xdo("key Return");
+        xdotool({"key", "Return"});
         // Keep the pointer off the window, so no tooltip covers the canvas.
-        xdo("mousemove 0 0");
+        xdotool({"mousemove", "0", "0"});
     }
 
     // Waits for a file at any of the places; the first found, or empty.
@@ -208,11 +109,8 @@ protected:
     bool screenShows(const wxImage& picture) {
         const wxLongLong deadline = wxGetLocalTimeMillis() + 10000;
         do {
-            if (!windowVisible("^Choose a file$")) {
-                const Screen screen = grabScreen(scratch.path);
-                if (screen.width > 0 && samePixels(screen.crop(canvas), picture))
-                    return true;
-            }
+            if (!windowVisible("^Choose a file$") && samePixels(screenPixels(canvas), picture))
+                return true;
             pause(100);
         } while (wxGetLocalTimeMillis() < deadline);
         return false;
@@ -221,7 +119,6 @@ protected:
     bool ranElsewhere = false; // the test ran in a child on its own display
     ScratchDir target;         // elsewhere
     ScratchDir working;        // the program's working directory
-    ScratchDir scratch;        // screenshots
     ChildProcess program;
     wxRect window;
     wxRect canvas;

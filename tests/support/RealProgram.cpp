@@ -1,0 +1,108 @@
+#include "tests/support/RealProgram.h"
+
+#include <sstream>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "tests/support/Screen.h"
+
+#ifndef OMBREL_BINARY
+#error "OMBREL_BINARY names the program under test"
+#endif
+
+std::string xdotool(const std::vector<std::string>& args, int timeoutMs) {
+    std::vector<std::string> argv = {"xdotool"};
+    for (const std::string& arg : args) {
+        const bool numbers =
+            !arg.empty() && arg.find_first_not_of("-0123456789 ") == std::string::npos;
+        if (!numbers) {
+            argv.push_back(arg);
+            continue;
+        }
+        std::istringstream words(arg);
+        for (std::string word; words >> word;)
+            argv.push_back(word);
+    }
+    return runProgram(argv, {}, timeoutMs).output;
+}
+
+std::string visibleWindow(const std::string& titlePattern) {
+    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", titlePattern}));
+    std::string first;
+    ids >> first;
+    return first;
+}
+
+bool windowVisible(const std::string& titlePattern) {
+    return !visibleWindow(titlePattern).empty();
+}
+
+std::string waitForWindow(const std::string& titlePattern, int seconds) {
+    // xdotool's own --sync looks only every half second.
+    wxStopWatch clock;
+    for (;;) {
+        const std::string found = visibleWindow(titlePattern);
+        if (!found.empty() || clock.Time() > seconds * 1000)
+            return found;
+        wxMilliSleep(20); // each look starts a program: not too often
+    }
+}
+
+wxRect geometryOf(const std::string& window) {
+    return geometryFromXdotool(xdotool({"getwindowgeometry", "--shell", window}));
+}
+
+void click(wxPoint at) {
+    xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+}
+
+bool rowIsWhite(const wxImage& image, int y) {
+    for (int x = 0; x < image.GetWidth(); ++x)
+        if (pixelAt(image, x, y) != *wxWHITE)
+            return false;
+    return true;
+}
+
+ChildProcess startProgram(const std::vector<std::string>& args, const ProcessSetup& setup) {
+    std::vector<std::string> argv = {OMBREL_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ChildProcess(argv, setup);
+}
+
+ChildProcess startProgramIn(const std::string& folder, const std::vector<std::string>& args) {
+    ProcessSetup setup;
+    setup.directory = folder;
+    return startProgram(args, setup);
+}
+
+testing::AssertionResult waitForMainWindow(ChildProcess& program, wxRect& window, int seconds) {
+    if (!program.started())
+        return testing::AssertionFailure() << "the program did not start";
+    const std::string main = waitForWindow("^Ombrel 1.0$", seconds);
+    if (main.empty())
+        return testing::AssertionFailure() << "the main window did not appear";
+    window = geometryOf(main);
+    if (window.width <= 0)
+        return testing::AssertionFailure() << "the main window has no size";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult findEmptyCanvas(const wxRect& window, wxRect& canvas, int timeoutMs) {
+    int top = -1, bottom = -1;
+    waitUntil(
+        [&] {
+            const wxImage shown = screenPixels(window);
+            top = bottom = -1;
+            for (int y = 0; y < shown.GetHeight(); ++y)
+                if (rowIsWhite(shown, y)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            return top >= 0 && bottom - top > 200;
+        },
+        timeoutMs);
+    if (top < 0 || bottom - top <= 200)
+        return testing::AssertionFailure() << "no white canvas found";
+    canvas = wxRect(window.x, window.y + top, window.width, bottom - top + 1);
+    return testing::AssertionSuccess();
+}
