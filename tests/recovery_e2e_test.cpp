@@ -92,10 +92,10 @@ public:
     }
 
     // A stroke of the current tool from a to b. The toolkit merges motions
-    // that arrive together, so each one is waited for on the screen: the
-    // first held motion begins the shape (a line from there to the canvas's
-    // corner), the next one stretches it, and a motion without a button over
-    // the canvas after the release ends it. What the canvas shows at the end.
+    // that arrive together, so each one that shows is waited for on the
+    // screen: the first held motions begin the shape and show it, the next
+    // one stretches it, and a motion without a button over the canvas after
+    // the release ends it. What the canvas shows at the end.
     wxImage stroke(wxPoint a, wxPoint b) const {
         const wxImage before = shown();
         const wxImage begun = beginStroke(a);
@@ -119,15 +119,17 @@ public:
                 xdotool({"mouseup", "1"});
             xdotool({"mousemove", at(from.x - 2, from.y)});
             xdotool({"mousedown", "1"});
-            for (int step = 1; step >= 0 && samePixels(now, before); --step) {
-                xdotool({"mousemove", at(from.x - step, from.y)});
-                waitUntil(
-                    [&] {
-                        now = shown();
-                        return !samePixels(now, before);
-                    },
-                    attempt == 3 && step == 0 ? 20000 : 5000);
-            }
+            // The first held motion begins the shape, which shows from the
+            // next one on. A wheel click, which the program ignores, keeps
+            // the two apart: the toolkit merges only motions queued together.
+            xdotool({"mousemove", at(from.x - 1, from.y), "click", "5"});
+            xdotool({"mousemove", at(from.x, from.y)});
+            waitUntil(
+                [&] {
+                    now = shown();
+                    return !samePixels(now, before);
+                },
+                attempt == 3 ? 20000 : 5000);
         }
         return now;
     }
