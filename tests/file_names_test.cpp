@@ -21,6 +21,7 @@
 #include "shapes/ShapeFactory.h"
 #include "tests/support/FrameDriver.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RealProgram.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/Screen.h"
 
@@ -176,27 +177,12 @@ INSTANTIATE_TEST_SUITE_P(Locales, InLocales, testing::ValuesIn(locales),
 
 namespace {
 
-std::string xdotool(const std::vector<std::string>& args, int timeoutMs = 20000) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(argv, {}, timeoutMs).output;
-}
-
-std::string visibleWindow(const std::string& titlePattern) {
-    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", titlePattern}));
-    std::string first;
-    ids >> first;
-    return first;
-}
-
 // The real program under a locale, with these arguments, in `folder`.
-ChildProcess startProgram(const std::vector<std::string>& args, const std::string& folder,
-                          const char* locale) {
-    std::vector<std::string> argv = {OMBREL_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
+ChildProcess startInLocale(const std::vector<std::string>& args, const std::string& folder,
+                           const char* locale) {
     ProcessSetup setup(environmentWith({std::string("LANG=") + locale}));
     setup.directory = folder;
-    return ChildProcess(argv, setup);
+    return startProgram(args, setup);
 }
 
 } // namespace
@@ -217,7 +203,7 @@ TEST(CommandLineFileNames, TheProgramOpensEachNameInEachLocale) {
             const std::vector<std::string> args =
                 name.bytes[0] == '-' ? std::vector<std::string>{"--", name.bytes}
                                      : std::vector<std::string>{folder + "/" + name.bytes};
-            ChildProcess program = startProgram(args, folder, locale);
+            ChildProcess program = startInLocale(args, folder, locale);
             ASSERT_TRUE(program.started());
             wxRect window;
             bool refused = false;
@@ -226,8 +212,7 @@ TEST(CommandLineFileNames, TheProgramOpensEachNameInEachLocale) {
                     refused = !visibleWindow("Error$").empty();
                     const std::string main = visibleWindow("^Ombrel 1.0$");
                     if (!main.empty())
-                        window =
-                            geometryFromXdotool(xdotool({"getwindowgeometry", "--shell", main}));
+                        window = geometryOf(main);
                     return refused || window.width >= drawingCanvas.x;
                 },
                 30000);

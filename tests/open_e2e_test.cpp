@@ -230,32 +230,13 @@ protected:
         ASSERT_TRUE(findEmptyCanvas(window, canvas));
     }
 
-    // A line dragged with the mouse, pausing so each motion arrives on its own.
+    // A line dragged with the mouse; the pointer then leaves the window.
     void drawLine(wxPoint from, wxPoint to) {
-        from += canvas.GetPosition();
-        to += canvas.GetPosition();
-        xdotool({"mousemove", std::to_string(from.x), std::to_string(from.y)});
-        pause(50);
-        xdotool({"mousedown", "1"});
-        pause(50);
-        for (int step = 1; step <= 4; ++step) {
-            const wxPoint p = from + (to - from) * step / 4;
-            xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)});
-            pause(50);
-        }
-        xdotool({"mouseup", "1"});
-        pause(50);
-        xdotool({"mousemove", "0", "0"});
+        dragLine(canvas.GetPosition() + from, canvas.GetPosition() + to, wxPoint(0, 0));
     }
 
     // The File menu's item `id`.
-    void chooseFromFileMenu(int id) {
-        click(window.GetPosition() + wxPoint(15, 10));
-        const std::string menu = waitForWindow("^ombrel$", 10);
-        ASSERT_FALSE(menu.empty()) << "the File menu did not open";
-        const wxRect popup = geometryOf(menu);
-        click(wxPoint(popup.x + popup.width / 2, popup.y + int(popup.height * fileMenuMiddle(id))));
-    }
+    void chooseFromFileMenu(int id) { ASSERT_TRUE(::chooseFromFileMenu(window, id)); }
 
     // Types the path into the dialog of that title and confirms it.
     void answerDialog(const std::string& title, const std::string& keys, const wxString& path) {

@@ -137,14 +137,10 @@ protected:
 
     // File > Print; returns the print dialog's window.
     std::string openPrintDialog() {
-        click(window.GetPosition() + wxPoint(15, 10));
-        const std::string menu = waitForWindow("^ombrel$", 10);
-        EXPECT_FALSE(menu.empty()) << "the File menu did not open";
-        if (menu.empty())
+        const testing::AssertionResult chosen = chooseFromFileMenu(window, ID_MNU_PRINT_1089);
+        EXPECT_TRUE(chosen);
+        if (!chosen)
             return "";
-        const wxRect popup = geometryOf(menu);
-        click(wxPoint(popup.x + popup.width / 2,
-                      popup.y + int(popup.height * fileMenuMiddle(ID_MNU_PRINT_1089))));
         const std::string dialog = waitForWindow("^Print$", 20);
         EXPECT_FALSE(dialog.empty()) << "the print dialog did not appear";
         return dialog;

@@ -54,34 +54,17 @@ protected:
         ASSERT_TRUE(findEmptyCanvas(window, canvas));
     }
 
-    // A line dragged with the mouse, pausing so each motion arrives on its own.
+    // A line dragged with the mouse; the pointer then moves on without a
+    // button, which ends the line.
     void drawLine(wxPoint from, wxPoint to) {
         from += canvas.GetPosition();
         to += canvas.GetPosition();
-        xdotool({"mousemove", std::to_string(from.x), std::to_string(from.y)});
-        pause(50);
-        xdotool({"mousedown", "1"});
-        pause(50);
-        for (int step = 1; step <= 4; ++step) {
-            const wxPoint p = from + (to - from) * step / 4;
-            xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)});
-            pause(50);
-        }
-        xdotool({"mouseup", "1"});
-        pause(50);
-        xdotool({"mousemove", std::to_string(to.x + 5), std::to_string(to.y + 5)});
+        dragLine(from, to, to + wxPoint(5, 5));
     }
 
     // File > Save, then a full path typed into the dialog's name field.
     void saveAs(const wxString& path) {
-        // "File" sits at the left end of the menu bar.
-        click(window.GetPosition() + wxPoint(15, 10));
-        const std::string menu = waitForWindow("^ombrel$", 10);
-        ASSERT_FALSE(menu.empty()) << "the File menu did not open";
-        const wxRect popup = geometryOf(menu);
-        click(wxPoint(popup.x + popup.width / 2,
-                      popup.y + int(popup.height * fileMenuMiddle(ID_MNU_SAVE_1007))));
-
+        ASSERT_TRUE(chooseFromFileMenu(window, ID_MNU_SAVE_1007));
         const std::string dialog = waitForWindow("^Choose a file$", 10);
         ASSERT_FALSE(dialog.empty()) << "the save dialog did not appear";
         xdotool({"windowfocus", dialog});

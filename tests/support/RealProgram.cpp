@@ -4,6 +4,7 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include "tests/support/Commands.h"
 #include "tests/support/Screen.h"
 
 #ifndef OMBREL_BINARY
@@ -54,6 +55,32 @@ wxRect geometryOf(const std::string& window) {
 
 void click(wxPoint at) {
     xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+}
+
+void dragLine(wxPoint from, wxPoint to, wxPoint afterwards) {
+    const auto moveTo = [](wxPoint p) {
+        xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y)});
+        wxMilliSleep(50);
+    };
+    moveTo(from);
+    xdotool({"mousedown", "1"});
+    wxMilliSleep(50);
+    for (int step = 1; step <= 4; ++step)
+        moveTo(from + (to - from) * step / 4);
+    xdotool({"mouseup", "1"});
+    wxMilliSleep(50);
+    xdotool({"mousemove", std::to_string(afterwards.x), std::to_string(afterwards.y)});
+}
+
+testing::AssertionResult chooseFromFileMenu(const wxRect& window, int id) {
+    // "File" sits at the left end of the menu bar.
+    click(window.GetPosition() + wxPoint(15, 10));
+    const std::string menu = waitForWindow("^ombrel$", 10);
+    if (menu.empty())
+        return testing::AssertionFailure() << "the File menu did not open";
+    const wxRect popup = geometryOf(menu);
+    click(wxPoint(popup.x + popup.width / 2, popup.y + int(popup.height * fileMenuMiddle(id))));
+    return testing::AssertionSuccess();
 }
 
 bool rowIsWhite(const wxImage& image, int y) {

@@ -29,6 +29,14 @@ wxRect geometryOf(const std::string& window);
 // A left click at a point of the screen.
 void click(wxPoint at);
 
+// A line dragged with the real pointer from `from` to `to`, points on the
+// screen, pausing after each step so that each motion arrives on its own;
+// the pointer goes to `afterwards` once the button is up.
+void dragLine(wxPoint from, wxPoint to, wxPoint afterwards);
+
+// Opens the File menu of the main window at `window` and clicks its item `id`.
+testing::AssertionResult chooseFromFileMenu(const wxRect& window, int id);
+
 // Whether row y of the image is white from edge to edge.
 bool rowIsWhite(const wxImage& image, int y);
 
