@@ -1,7 +1,6 @@
 #include "tests/support/RealProgram.h"
 
 #include <sstream>
-#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #include "tests/support/Commands.h"
@@ -39,14 +38,11 @@ bool windowVisible(const std::string& titlePattern) {
 }
 
 std::string waitForWindow(const std::string& titlePattern, int seconds) {
-    // xdotool's own --sync looks only every half second.
-    wxStopWatch clock;
-    for (;;) {
-        const std::string found = visibleWindow(titlePattern);
-        if (!found.empty() || clock.Time() > seconds * 1000)
-            return found;
-        wxMilliSleep(20); // each look starts a program: not too often
-    }
+    std::istringstream ids(
+        xdotool({"search", "--sync", "--onlyvisible", "--name", titlePattern}, seconds * 1000));
+    std::string first;
+    ids >> first;
+    return first;
 }
 
 wxRect geometryOf(const std::string& window) {

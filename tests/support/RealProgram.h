@@ -19,8 +19,8 @@ std::string visibleWindow(const std::string& titlePattern);
 bool windowVisible(const std::string& titlePattern);
 
 // A visible window whose title matches, waited for at most `seconds`; its
-// id, or empty. The window list is read again and again meanwhile, so the
-// wait ends as soon as the window shows.
+// id, or empty. xdotool looks every half second: a window is not found the
+// moment it maps, and the tests that click into it rely on that.
 std::string waitForWindow(const std::string& titlePattern, int seconds = 20);
 
 // Where a window is on the screen.
