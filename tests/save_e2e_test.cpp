@@ -34,6 +34,10 @@ std::string run(const std::string& command) {
     return out;
 }
 
+// How long the program may take to write a file or show it: a sanitized
+// program on a busy machine needs more than ten seconds now and then.
+constexpr int patienceMs = 30000;
+
 void pause(int ms) {
     wxMilliSleep(ms);
 }
@@ -78,7 +82,7 @@ protected:
 
     // Waits for a file at any of the places; the first found, or empty.
     static wxString waitForFile(const std::vector<wxString>& places) {
-        const wxLongLong deadline = wxGetLocalTimeMillis() + 10000;
+        const wxLongLong deadline = wxGetLocalTimeMillis() + patienceMs;
         do {
             for (const wxString& place : places)
                 if (wxFileExists(place))
@@ -90,7 +94,7 @@ protected:
 
     // Whether the canvas on screen shows the picture, once the dialog has gone.
     bool screenShows(const wxImage& picture) {
-        const wxLongLong deadline = wxGetLocalTimeMillis() + 10000;
+        const wxLongLong deadline = wxGetLocalTimeMillis() + patienceMs;
         do {
             if (!windowVisible("^Choose a file$") && samePixels(screenPixels(canvas), picture))
                 return true;
@@ -170,7 +174,7 @@ TEST_F(SaveThroughTheMenu, SavingOverALinkWritesTheFileItLeadsTo) {
     saveAs(link);
     ASSERT_FALSE(HasFatalFailure());
     BmpFile bmp;
-    const wxLongLong deadline = wxGetLocalTimeMillis() + 10000;
+    const wxLongLong deadline = wxGetLocalTimeMillis() + patienceMs;
     do {
         pause(50);
         bmp = readBmpFile(real);
