@@ -187,7 +187,8 @@ void paintShape(wxMemoryDC& dc, cairo_t* cr, Object& shape, wxSize canvas) {
 // space is the canvas's pixels.
 void paintDrawing(cairo_t* cr, const PictureSource& source) {
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, source.canvas.x, source.canvas.y);
+    cairo_fill(cr);
     wxMemoryDC dc;
     paintOnto(dc, cr);
     if (!dc.IsOk())
@@ -198,10 +199,15 @@ void paintDrawing(cairo_t* cr, const PictureSource& source) {
 }
 
 // The drawing recorded at its own size: one unit one pixel, as on the canvas
-// at scale 1, whatever scale it is replayed at.
+// at scale 1, whatever scale it is replayed at. Without smoothing, as the
+// canvas paints: where the page becomes pixels (a preview, a raster printer)
+// each pixel is either in a shape or not. The recording has no edges of its
+// own, which cairo would cut smoothly where they fall between pixels: the
+// canvas's edges are cut where it is laid on the page.
 Surface recorded(const PictureSource& source) {
-    Surface drawing = recording(source.canvas);
+    Surface drawing(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     Context cr(cairo_create(drawing.get()));
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
     paintDrawing(cr.get(), source);
     return drawing;
 }
@@ -225,6 +231,7 @@ void paintDrawingAsVectors(cairo_t* cr, const PictureSource& source) {
         return;
     Surface recording = recorded(source);
     cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_surface(cr, recording.get(), 0, 0);
     cairo_rectangle(cr, 0, 0, source.canvas.x, source.canvas.y);
     cairo_fill(cr);
@@ -246,9 +253,13 @@ bool pdfFile(const PictureSource& source, std::vector<unsigned char>& bytes) {
     // odd pens (the middle of their pixels) is the canvas's.
     cairo_surface_set_device_scale(pdf.get(), pointsPerPixel, pointsPerPixel);
     {
+        // The page is the canvas: its edges cut the shapes, no clip needed.
         Context cr(cairo_create(pdf.get()));
-        cairo_rectangle(cr.get(), 0, 0, source.canvas.x, source.canvas.y);
-        cairo_clip(cr.get());
+        // cairo works out each outline's extent again and again as it writes
+        // the page, from a polygon as fine as the tolerance; the document
+        // holds the outline itself, whatever the tolerance. A pen of one
+        // pixel still gets a polygon of four corners, never an empty one.
+        cairo_set_tolerance(cr.get(), 1.0);
         paintDrawing(cr.get(), source);
         cairo_show_page(cr.get());
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
