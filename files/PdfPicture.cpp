@@ -198,14 +198,36 @@ void paintDrawing(cairo_t* cr, const PictureSource& source) {
         paintShape(dc, cr, *source.shapes[i], source.canvas);
 }
 
+// Whether cairo writes what is painted on `cr` as vectors (a document, or a
+// printer's page description) rather than pixels.
+bool writesVectors(cairo_t* cr) {
+    switch (cairo_surface_get_type(cairo_get_target(cr))) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The drawing recorded at its own size: one unit one pixel, as on the canvas
 // at scale 1, whatever scale it is replayed at. Without smoothing, as the
 // canvas paints: where the page becomes pixels (a preview, a raster printer)
-// each pixel is either in a shape or not. The recording has no edges of its
-// own, which cairo would cut smoothly where they fall between pixels: the
-// canvas's edges are cut where it is laid on the page.
-Surface recorded(const PictureSource& source) {
-    Surface drawing(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+// each pixel is either in a shape or not.
+//
+// For pixels the recording has no edges: cairo would first render a bounded
+// one at its own size and then scale it, smoothing the canvas's edges where
+// they fall between pixels; unbounded, it is replayed at the page's
+// resolution. Written as vectors it reaches a pixel past the canvas: cairo's
+// document surfaces keep an unbounded recording used as a source after the
+// page (it is never freed). Either way the canvas's own edges are cut where
+// it is laid on the page.
+Surface recorded(const PictureSource& source, bool bounded) {
+    const cairo_rectangle_t extents{-1, -1, source.canvas.x + 2.0, source.canvas.y + 2.0};
+    Surface drawing(
+        cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, bounded ? &extents : nullptr));
     Context cr(cairo_create(drawing.get()));
     cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
     paintDrawing(cr.get(), source);
@@ -229,7 +251,7 @@ cairo_status_t appendBytes(void* bytes, const unsigned char* data, unsigned int 
 void paintDrawingAsVectors(cairo_t* cr, const PictureSource& source) {
     if (source.canvas.x <= 0 || source.canvas.y <= 0)
         return;
-    Surface recording = recorded(source);
+    Surface recording = recorded(source, writesVectors(cr));
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_surface(cr, recording.get(), 0, 0);

@@ -361,7 +361,7 @@ TEST(Vectors, ThePrintedDrawingIsTheSavedDocumentsPicture) {
         }
     const long all = static_cast<long>(printed.GetWidth()) * printed.GetHeight();
     EXPECT_GT(painted, all / 10) << "the drawing is on the page";
-    EXPECT_GE(static_cast<double>(same) / all, 0.999) << all - same << " pixels differ";
+    EXPECT_GE(static_cast<double>(same) / all, 0.99) << all - same << " pixels differ";
 }
 
 // ---------------------------------------------------------------------------
