@@ -187,7 +187,8 @@ void paintShape(wxMemoryDC& dc, cairo_t* cr, Object& shape, wxSize canvas) {
 // space is the canvas's pixels.
 void paintDrawing(cairo_t* cr, const PictureSource& source) {
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, source.canvas.x, source.canvas.y);
+    cairo_fill(cr);
     wxMemoryDC dc;
     paintOnto(dc, cr);
     if (!dc.IsOk())
@@ -197,11 +198,38 @@ void paintDrawing(cairo_t* cr, const PictureSource& source) {
         paintShape(dc, cr, *source.shapes[i], source.canvas);
 }
 
+// Whether cairo writes what is painted on `cr` as vectors (a document, or a
+// printer's page description) rather than pixels.
+bool writesVectors(cairo_t* cr) {
+    switch (cairo_surface_get_type(cairo_get_target(cr))) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The drawing recorded at its own size: one unit one pixel, as on the canvas
-// at scale 1, whatever scale it is replayed at.
-Surface recorded(const PictureSource& source) {
-    Surface drawing = recording(source.canvas);
+// at scale 1, whatever scale it is replayed at. Without smoothing, as the
+// canvas paints: where the page becomes pixels (a preview, a raster printer)
+// each pixel is either in a shape or not.
+//
+// For pixels the recording has no edges: cairo would first render a bounded
+// one at its own size and then scale it, smoothing the canvas's edges where
+// they fall between pixels; unbounded, it is replayed at the page's
+// resolution. Written as vectors it reaches a pixel past the canvas: cairo's
+// document surfaces keep an unbounded recording used as a source after the
+// page (it is never freed). Either way the canvas's own edges are cut where
+// it is laid on the page.
+Surface recorded(const PictureSource& source, bool bounded) {
+    const cairo_rectangle_t extents{-1, -1, source.canvas.x + 2.0, source.canvas.y + 2.0};
+    Surface drawing(
+        cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, bounded ? &extents : nullptr));
     Context cr(cairo_create(drawing.get()));
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
     paintDrawing(cr.get(), source);
     return drawing;
 }
@@ -223,8 +251,9 @@ cairo_status_t appendBytes(void* bytes, const unsigned char* data, unsigned int 
 void paintDrawingAsVectors(cairo_t* cr, const PictureSource& source) {
     if (source.canvas.x <= 0 || source.canvas.y <= 0)
         return;
-    Surface recording = recorded(source);
+    Surface recording = recorded(source, writesVectors(cr));
     cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_surface(cr, recording.get(), 0, 0);
     cairo_rectangle(cr, 0, 0, source.canvas.x, source.canvas.y);
     cairo_fill(cr);
@@ -246,9 +275,13 @@ bool pdfFile(const PictureSource& source, std::vector<unsigned char>& bytes) {
     // odd pens (the middle of their pixels) is the canvas's.
     cairo_surface_set_device_scale(pdf.get(), pointsPerPixel, pointsPerPixel);
     {
+        // The page is the canvas: its edges cut the shapes, no clip needed.
         Context cr(cairo_create(pdf.get()));
-        cairo_rectangle(cr.get(), 0, 0, source.canvas.x, source.canvas.y);
-        cairo_clip(cr.get());
+        // cairo works out each outline's extent again and again as it writes
+        // the page, from a polygon as fine as the tolerance; the document
+        // holds the outline itself, whatever the tolerance. A pen of one
+        // pixel still gets a polygon of four corners, never an empty one.
+        cairo_set_tolerance(cr.get(), 1.0);
         paintDrawing(cr.get(), source);
         cairo_show_page(cr.get());
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)

@@ -1,10 +1,8 @@
 #include "frame/DrawingPrintout.h"
 
 #include <algorithm>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
 
-#include "shapes/Objects.h"
+#include "files/PdfPicture.h"
 
 namespace {
 
@@ -37,23 +35,9 @@ void paintOnSheet(cairo_t* cr, Object* const* shapes, int count, wxSize canvas,
     cairo_save(cr);
     cairo_translate(cr, at.x, at.y);
     cairo_scale(cr, at.pointsPerPixel, at.pointsPerPixel);
-    // Edges as crisp as the shapes': where the page becomes pixels (a preview,
-    // a raster printer), each pixel is either in the canvas or not.
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(cr, 0, 0, canvas.x, canvas.y);
-    cairo_clip(cr);
-    {
-        // A memory device context drawing through a graphics context over
-        // the printer's cairo context: the shapes paint as they paint on
-        // the canvas, and every path stays a path.
-        wxMemoryDC dc;
-        dc.SetGraphicsContext(
-            wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr));
-        WholeRendering whole(dc);
-        useCrispDrawing(dc);
-        for (int i = 0; i < count; ++i)
-            shapes[i]->paint(dc, 0);
-    }
+    // The very painter the saved PDF is made with: on paper the drawing has
+    // the document's geometry, dashes, hatches and colours.
+    paintDrawingAsVectors(cr, PictureSource{shapes, count, canvas});
     cairo_restore(cr);
 }
 

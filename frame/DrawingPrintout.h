@@ -28,8 +28,8 @@ struct PagePlacement {
 PagePlacement placeOnSheet(wxSize canvas, const PrintedSheet& sheet);
 
 // Paints the shapes onto `cr`, whose user space is points from the paper's
-// top left corner: each shape as vectors, with its own paint, cut at the
-// canvas's edges, where `at` says.
+// top left corner, where `at` says: as vectors, by the painter of the saved
+// PDF (files/PdfPicture.h), cut at the canvas's edges.
 void paintOnSheet(cairo_t* cr, Object* const* shapes, int count, wxSize canvas,
                   const PagePlacement& at);
 

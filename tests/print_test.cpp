@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/printdlg.h>
@@ -20,6 +21,7 @@
 #include <gtk/gtk.h>
 #include <wx/gtk/print.h>
 
+#include "files/Encoders.h"
 #include "frame/DrawingPrintout.h"
 #include "shapes/Objects.h"
 #include "tests/support/FrameDriver.h"
@@ -263,6 +265,103 @@ TEST(Vectors, APrintedPageHoldsNoPicture) {
         blue += c.Blue() > 120 && c.Red() < 60;
     }
     EXPECT_GE(blue, 3);
+}
+
+// A page rendered by poppler at 96 pixels an inch, without smoothing.
+wxImage renderedByPoppler(const ScratchDir& dir, const std::string& pdf) {
+    const RunResult rendered =
+        runProgram({"pdftoppm", "-r", "96", "-aa", "no", "-aaVector", "no", "-png", "-singlefile",
+                    dir.file(pdf).utf8_string(), dir.file(pdf + ".page").utf8_string()});
+    EXPECT_EQ(rendered.status, 0) << rendered.output;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    return wxImage(dir.file(pdf + ".page.png"), wxBITMAP_TYPE_PNG);
+}
+
+// Every pen and fill style, odd and even widths, hatches and translucent
+// colours, on every kind.
+std::vector<std::unique_ptr<Object>> everyStyle() {
+    std::vector<std::unique_ptr<Object>> shapes;
+    const StyleChoice pens[] = {
+        StyleSolid,   StyleDot,        StyleShortDash,       StyleDash,         StyleLongDash,
+        StyleDotDash, StyleCrossHatch, StyleHorizontalHatch, StyleVerticalHatch};
+    const StyleChoice fills[] = {StyleSolid, StyleCrossHatch, StyleHorizontalHatch,
+                                 StyleVerticalHatch, StyleTransparent};
+    for (int i = 0; i < 18; ++i) {
+        const int x = 20 + (i % 6) * 80, y = 20 + (i / 6) * 120;
+        const Point at(x, y);
+        std::unique_ptr<Object> shape;
+        switch (i % 6) {
+        case 0:
+            shape = std::make_unique<Line>(at);
+            break;
+        case 1:
+            shape = std::make_unique<Rect>(at);
+            break;
+        case 2:
+            shape = std::make_unique<RRect>(at);
+            break;
+        case 3:
+            shape = std::make_unique<Ellip>(at);
+            break;
+        case 4:
+            shape = std::make_unique<Circle>(Point(x + 30, y + 40));
+            break;
+        default:
+            shape = std::make_unique<Poly>(at);
+            shape->setPoint(Point(x + 60, y + 20));
+            break;
+        }
+        shape->setPoint(i % 6 == 4 ? Point(x + 60, y + 40) : Point(x + 70, y + 100));
+        shape->setRound(10);
+        shape->setParams(1 + (i * 5) % 12, wxColour(30 * (i % 8), 160, 40, 120 + 7 * i),
+                         wxColour(200, 20 * (i % 10), 90));
+        shape->setFill(pens[i % 9]);
+        shape->setBgFill(fills[i % 5]);
+        shapes.push_back(std::move(shape));
+    }
+    return shapes;
+}
+
+// Printed on a sheet of the canvas's size without margins, the drawing is the
+// saved PDF's picture: one painter makes both.
+TEST(Vectors, ThePrintedDrawingIsTheSavedDocumentsPicture) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const wxSize canvas(500, 400);
+    std::vector<std::unique_ptr<Object>> owned = everyStyle();
+    std::vector<Object*> shapes;
+    for (auto& shape : owned)
+        shapes.push_back(shape.get());
+    const PictureSource source{shapes.data(), static_cast<int>(shapes.size()), canvas};
+
+    std::vector<unsigned char> saved;
+    ASSERT_TRUE(pdfFile(source, saved));
+    wxFile(dir.file("saved.pdf"), wxFile::write).Write(saved.data(), saved.size());
+
+    const PrintedSheet sheet{canvas.x * 0.75, canvas.y * 0.75, 0, 0, 0, 0};
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create(dir.file("printed.pdf").utf8_str(), sheet.width, sheet.height);
+    cairo_t* cr = cairo_create(surface);
+    paintOnSheet(cr, source.shapes, source.count, canvas, placeOnSheet(canvas, sheet));
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+
+    const wxImage printed = renderedByPoppler(dir, "printed.pdf");
+    const wxImage document = renderedByPoppler(dir, "saved.pdf");
+    ASSERT_TRUE(printed.IsOk() && document.IsOk());
+    ASSERT_EQ(printed.GetSize(), document.GetSize());
+    long same = 0, painted = 0;
+    for (int y = 0; y < printed.GetHeight(); ++y)
+        for (int x = 0; x < printed.GetWidth(); ++x) {
+            const wxColour p = pixelAt(printed, x, y), d = pixelAt(document, x, y);
+            same += p == d;
+            painted += d != *wxWHITE;
+        }
+    const long all = static_cast<long>(printed.GetWidth()) * printed.GetHeight();
+    EXPECT_GT(painted, all / 10) << "the drawing is on the page";
+    EXPECT_GE(static_cast<double>(same) / all, 0.99) << all - same << " pixels differ";
 }
 
 // ---------------------------------------------------------------------------
