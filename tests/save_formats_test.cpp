@@ -340,8 +340,9 @@ TEST(SaveFormats, APngCompressedInPiecesDecodesToTheSamePixels) {
         SCOPED_TRACE(pieces);
         std::vector<unsigned char> png;
         ASSERT_TRUE(encodePngRows(row, size.x, size.y, text, backwards, pieces, png));
-        if (pieces == 1)
+        if (pieces == 1) {
             EXPECT_EQ(png, once);
+        }
         const wxString file = dir.file(wxString::Format("pieces%d.png", pieces));
         ASSERT_TRUE(writeEncodedPicture(true, png, file));
         const wxImage decoded = decodeWithImageMagick(file, size);
