@@ -35,7 +35,7 @@ bool bmpFile(const PictureSource& source, std::vector<unsigned char>& bytes) {
 }
 
 bool pngFile(const PictureSource& source, std::vector<unsigned char>& bytes) {
-    return encodePng(rendered(source), textOf(source), bytes);
+    return encodePng(rendered(source), textOf(source), bytes, source.workers);
 }
 
 bool svgFile(const PictureSource& source, std::vector<unsigned char>& bytes) {

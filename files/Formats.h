@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 class Object;
+class WorkerPool;
 class wxBitmap;
 
 // The formats in the order of the table, which is also the order of the save
@@ -27,6 +28,8 @@ struct PictureSource {
     // size, as the canvas does (the window shares the work out over its
     // render threads); unset, they are painted here on one thread.
     std::function<void(wxBitmap& picture)> render = {};
+    // Threads an encoder may share its work out over (none: this thread).
+    WorkerPool* workers = nullptr;
 };
 
 // The source encoded as a file of one format; false when it could not be.

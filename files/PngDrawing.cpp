@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <png.h>
 #include <zlib.h>
@@ -69,7 +70,14 @@ void readFromMemory(png_structp png, png_bytep data, std::size_t length) {
 
 // --- Writing -------------------------------------------------------------
 
-bool writeImage(png_structp png, png_infop info, const unsigned char* rgb, int width, int height,
+// The image data: one zlib stream made of independently deflated pieces.
+struct Deflated {
+    std::vector<std::vector<unsigned char>> pieces;
+    std::vector<uLong> adlers;  // of each piece's filtered rows
+    std::vector<uLong> lengths; // of each piece's filtered rows
+};
+
+bool writeImage(png_structp png, png_infop info, const Deflated& data, int width, int height,
                 png_textp text) {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -79,10 +87,25 @@ bool writeImage(png_structp png, png_infop info, const unsigned char* rgb, int w
     if (text)
         png_set_text(png, info, text, 1); // written with the header, before the image data
     png_write_info(png, info);
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb + stride * static_cast<std::size_t>(y));
-    png_write_end(png, info);
+    // The zlib header (deflate, a 32 KiB window, a middling level), the
+    // pieces as they are, each in an IDAT chunk of its own, and the
+    // checksum of all the filtered rows.
+    const unsigned char header[2] = {0x78, 0x5e};
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), header, sizeof header);
+    uLong adler = adler32(0, nullptr, 0);
+    for (std::size_t i = 0; i < data.pieces.size(); ++i) {
+        const std::vector<unsigned char>& piece = data.pieces[i];
+        constexpr std::size_t mostPerChunk = 1 << 20;
+        for (std::size_t at = 0; at < piece.size(); at += mostPerChunk)
+            png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), piece.data() + at,
+                            std::min(mostPerChunk, piece.size() - at));
+        adler = adler32_combine(adler, data.adlers[i], static_cast<z_off_t>(data.lengths[i]));
+    }
+    const unsigned char checksum[4] = {
+        static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+        static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), checksum, sizeof checksum);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     return true;
 }
 
@@ -184,13 +207,77 @@ bool looksLikePng(const unsigned char* bytes, std::size_t size) {
     return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
 }
 
-bool encodePngPicture(const unsigned char* rgb, int width, int height,
-                      const std::string& drawingText, std::vector<unsigned char>& bytes) {
-    if (width <= 0 || height <= 0 || !rgb)
+namespace {
+
+// A drawing's rows are mostly runs of one colour, which deflate packs well
+// as they are: unfiltered at level 3, the file is about as small as with
+// libpng's choice of filters at its default level 6 (a tenth larger), and
+// made six times as fast.
+constexpr int deflateLevel = 3;
+
+// Rows y0 .. y1 - 1, unfiltered, deflated raw; the last piece ends the
+// stream, the others end on a byte with a sync flush so that the next
+// piece, deflated apart, follows on. False when zlib failed.
+bool deflatePiece(const PngRowSource& row, int width, int y0, int y1, bool last,
+                  std::vector<unsigned char>& out, uLong& adler, uLong& length) {
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * 3;
+    const std::size_t size = rowBytes * static_cast<std::size_t>(y1 - y0);
+    if (size > std::numeric_limits<uInt>::max() / 2)
+        return false; // more than zlib takes in one call
+    std::vector<unsigned char> rows(size);
+    for (int y = y0; y < y1; ++y) {
+        unsigned char* at = rows.data() + rowBytes * static_cast<std::size_t>(y - y0);
+        at[0] = PNG_FILTER_VALUE_NONE;
+        row(y, at + 1);
+    }
+    length = static_cast<uLong>(rows.size());
+    adler = adler32(adler32(0, nullptr, 0), rows.data(), static_cast<uInt>(rows.size()));
+    z_stream z{};
+    if (deflateInit2(&z, deflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(rows.size())) + 16);
+    z.next_in = rows.data();
+    z.avail_in = static_cast<uInt>(rows.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return done;
+}
+
+} // namespace
+
+bool encodePngRows(const PngRowSource& row, int width, int height, const std::string& drawingText,
+                   const PngPieceRunner& run, int pieces, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    if (width <= 0 || height <= 0)
+        return false;
+    pieces = std::max(1, std::min(pieces, height));
+    Deflated data;
+    data.pieces.resize(static_cast<std::size_t>(pieces));
+    data.adlers.resize(data.pieces.size());
+    data.lengths.resize(data.pieces.size());
+    std::vector<char> deflated(data.pieces.size(), 0);
+    auto firstRow = [&](int piece) {
+        return static_cast<int>(static_cast<long long>(height) * piece / pieces);
+    };
+    const std::function<void(int)> task = [&](int i) {
+        const auto at = static_cast<std::size_t>(i);
+        deflated[at] = deflatePiece(row, width, firstRow(i), firstRow(i + 1), i == pieces - 1,
+                                    data.pieces[at], data.adlers[at], data.lengths[at]);
+    };
+    if (run)
+        run(pieces, task);
+    else
+        for (int i = 0; i < pieces; ++i)
+            task(i);
+    if (std::find(deflated.begin(), deflated.end(), 0) != deflated.end())
+        return false;
+
     PngState state;
     state.output = &bytes;
-    bytes.clear();
     WriteStructs s;
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
     if (!s.png)
@@ -199,17 +286,22 @@ bool encodePngPicture(const unsigned char* rgb, int width, int height,
     if (!s.info)
         return false;
     png_set_write_fn(s.png, &state, writeToMemory, flushNothing);
-    // A drawing's rows are mostly runs of one colour, which deflate packs
-    // well as they are: unfiltered at level 3, the file is about as small as
-    // with libpng's choice of filters at its default level 6 (a tenth
-    // larger), and made six times as fast.
-    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(s.png, 3);
     png_text text{};
     text.compression = PNG_ITXT_COMPRESSION_zTXt;
     text.key = const_cast<char*>(pngDrawingKeyword);
     text.text = const_cast<char*>(drawingText.c_str());
-    return writeImage(s.png, s.info, rgb, width, height, drawingText.empty() ? nullptr : &text);
+    return writeImage(s.png, s.info, data, width, height, drawingText.empty() ? nullptr : &text);
+}
+
+bool encodePngPicture(const unsigned char* rgb, int width, int height,
+                      const std::string& drawingText, std::vector<unsigned char>& bytes) {
+    if (width <= 0 || height <= 0 || !rgb)
+        return false;
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    const PngRowSource row = [&](int y, unsigned char* out) {
+        std::memcpy(out, rgb + stride * static_cast<std::size_t>(y), stride);
+    };
+    return encodePngRows(row, width, height, drawingText, nullptr, 1, bytes);
 }
 
 CarriedText readPngDrawingText(const unsigned char* bytes, std::size_t size,

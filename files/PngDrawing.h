@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,22 @@ inline constexpr const char* pngDrawingKeyword = "Ombrel drawing";
 // could not encode it.
 bool encodePngPicture(const unsigned char* rgb, int width, int height,
                       const std::string& drawingText, std::vector<unsigned char>& png);
+
+// Where the rows of a picture being encoded come from: row(y, rgb) fills
+// `rgb` with row y's 8-bit red, green and blue (3 x width bytes). It is
+// called from the threads `run` hands pieces of the picture to, each row
+// once; it must touch nothing but the picture's memory.
+using PngRowSource = std::function<void(int y, unsigned char* rgb)>;
+// Runs task(0) .. task(count - 1), each once, perhaps at once, and returns
+// when all are done (a worker pool's run).
+using PngPieceRunner = std::function<void(int count, const std::function<void(int)>& task)>;
+
+// As encodePngPicture, the picture's rows cut into `pieces` bands, each
+// deflated on its own through `run` (the image data is one zlib stream of
+// independent pieces). Any number of pieces gives a valid file, and the same
+// picture, text and pieces always give the same bytes.
+bool encodePngRows(const PngRowSource& row, int width, int height, const std::string& drawingText,
+                   const PngPieceRunner& run, int pieces, std::vector<unsigned char>& png);
 
 // Takes the drawing's text out of the PNG. Every chunk up to the end is
 // checked first (its length within the bytes, its checksum right), so the

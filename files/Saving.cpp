@@ -2,6 +2,7 @@
 // leaves a half-written or wrongly placed file.
 #include "files/Saving.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -15,10 +16,14 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#ifdef __WXGTK3__
+#include <cairo.h>
+#endif
 
 #include "files/PngDrawing.h"
 #include "platform/FileNames.h"
 #include "platform/Translation.h"
+#include "platform/WorkerPool.h"
 
 namespace {
 
@@ -72,9 +77,108 @@ bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes) {
     return true;
 }
 
+namespace {
+
+// Rows at least this tall are worth a piece of their own.
+constexpr int fewestRowsPerPiece = 64;
+
+int piecesFor(int height, const WorkerPool* pool) {
+    if (!pool || pool->size() < 2)
+        return 1;
+    // Two pieces a thread, so that a thread held up elsewhere delays little.
+    const int wanted = static_cast<int>(2 * pool->size());
+    return std::max(1, std::min(wanted, height / fewestRowsPerPiece));
+}
+
+// The picture's pixels where the memory context painted them: an opaque
+// image surface of the picture's size, read in place (on any thread, as
+// plain memory). Empty when the picture is not such a surface.
+class OpaqueRows {
+public:
+    explicit OpaqueRows(const wxBitmap& picture) {
+#ifdef __WXGTK3__
+        cr = picture.CairoCreate();
+        cairo_surface_t* surface = cr ? cairo_get_target(cr) : nullptr;
+        if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_width(surface) != picture.GetWidth() ||
+            cairo_image_surface_get_height(surface) != picture.GetHeight())
+            return;
+        const cairo_format_t format = cairo_image_surface_get_format(surface);
+        if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
+            return;
+        cairo_surface_flush(surface);
+        data = cairo_image_surface_get_data(surface);
+        stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+        width = picture.GetWidth();
+        height = picture.GetHeight();
+        // Premultiplied pixels read as they are only where every one is opaque.
+        if (format == CAIRO_FORMAT_ARGB32 && !allOpaque())
+            data = nullptr;
+#else
+        (void)picture;
+#endif
+    }
+    ~OpaqueRows() {
+#ifdef __WXGTK3__
+        if (cr)
+            cairo_destroy(cr);
+#endif
+    }
+    OpaqueRows(const OpaqueRows&) = delete;
+    OpaqueRows& operator=(const OpaqueRows&) = delete;
+
+    bool ok() const {
+        return data != nullptr;
+    }
+    int width = 0, height = 0;
+
+    // Row y as 8-bit red, green and blue, from native-endian 0xAARRGGBB words.
+    void row(int y, unsigned char* rgb) const {
+        const auto* from =
+            reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = from[x];
+            rgb[0] = static_cast<unsigned char>(pixel >> 16);
+            rgb[1] = static_cast<unsigned char>(pixel >> 8);
+            rgb[2] = static_cast<unsigned char>(pixel);
+            rgb += 3;
+        }
+    }
+
+private:
+    bool allOpaque() const {
+        for (int y = 0; y < height; ++y) {
+            const auto* from =
+                reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
+            for (int x = 0; x < width; ++x)
+                if ((from[x] >> 24) != 0xff)
+                    return false;
+        }
+        return true;
+    }
+
+#ifdef __WXGTK3__
+    cairo_t* cr = nullptr;
+#endif
+    const unsigned char* data = nullptr;
+    std::size_t stride = 0;
+};
+
+} // namespace
+
 // Plain 8-bit red, green and blue, as the picture has no transparency.
 bool encodePng(const wxBitmap& picture, const std::string& drawingText,
-               std::vector<unsigned char>& bytes) {
+               std::vector<unsigned char>& bytes, WorkerPool* pool) {
+    const OpaqueRows rows(picture);
+    if (rows.ok()) {
+        PngPieceRunner run;
+        if (pool)
+            run = [pool](int count, const std::function<void(int)>& task) {
+                pool->run(count, task);
+            };
+        return encodePngRows([&rows](int y, unsigned char* rgb) { rows.row(y, rgb); }, rows.width,
+                             rows.height, drawingText, run, piecesFor(rows.height, pool), bytes);
+    }
     const wxImage image = picture.ConvertToImage();
     if (!image.IsOk())
         return false;

@@ -8,15 +8,17 @@
 
 #include "files/Formats.h"
 
+class WorkerPool;
 class wxBitmap;
 
 // The picture encoded as a BMP file holds it (row padding cleared); false
 // when it could not be encoded.
 bool encodeBmp(const wxBitmap& picture, std::vector<unsigned char>& bytes);
 // The picture as a lossless 24-bit PNG file, carrying the drawing's text
-// (none when empty); false when it could not be encoded.
+// (none when empty); false when it could not be encoded. With a pool, its
+// rows are read and compressed in pieces on the pool's threads.
 bool encodePng(const wxBitmap& picture, const std::string& drawingText,
-               std::vector<unsigned char>& bytes);
+               std::vector<unsigned char>& bytes, WorkerPool* pool = nullptr);
 
 // Writes the encoded picture to path, as writeBmpFile does; when `encoded` is
 // false the picture could not be encoded, and that failure is reported alike.

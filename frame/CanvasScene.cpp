@@ -1,10 +1,12 @@
 #include "frame/CanvasScene.h"
 
+#include <algorithm>
 #include <vector>
 #include <wx/dcmemory.h>
 
 #include "platform/WorkerPool.h"
 #include "shapes/BandRendering.h"
+#include "shapes/DirectPainting.h"
 #include "shapes/Objects.h"
 
 namespace {
@@ -44,6 +46,12 @@ void prepareCanvasPart(wxMemoryDC& dc, const wxRect& extent, const wxColour& bac
     dc.SetLogicalOrigin(extent.x, extent.y);
     dc.SetBackground(wxBrush(background, wxBRUSHSTYLE_SOLID));
     dc.Clear();
+}
+
+unsigned renderThreadsFor(int count, const WorkerPool* pool) {
+    if (!pool || count < fewestShapesForBands || !DirectPainting::available)
+        return 1;
+    return std::max(1u, pool->size());
 }
 
 bool renderWhole(wxMemoryDC& dc, Object* const* shapes, int count, int select, WorkerPool* pool) {

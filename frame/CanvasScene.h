@@ -41,3 +41,8 @@ void prepareCanvasPart(wxMemoryDC& dc, const wxRect& extent, const wxColour& bac
 // thread. Draws nothing else through `dc` (see WholeRendering). True when it
 // painted on the pool.
 bool renderWhole(wxMemoryDC& dc, Object* const* shapes, int count, int select, WorkerPool* pool);
+
+// How many threads renderWhole shares a rendering of `count` shapes out
+// over: the pool's, where it would paint in bands, else 1 (no pool, a small
+// drawing, or the toolkit painting every shape).
+unsigned renderThreadsFor(int count, const WorkerPool* pool);

@@ -50,5 +50,6 @@ bool OmbrelFrm::pictureBytes(PictureFormat format, wxSize size,
                              std::vector<unsigned char>& bytes) const {
     PictureSource source{arrObj.get(), itemsCount + 1, size};
     source.render = [this](wxBitmap& picture) { renderPicture(picture, 0); };
+    source.workers = renderWorkers.get();
     return encodePicture(format, source, bytes);
 }

@@ -278,9 +278,12 @@ PictureCache::Plan PictureCache::plan(const std::vector<wxRect>& areas, const Sc
     return apart;
 }
 
-// A full rendering paints every shape once, on a picture the canvas's size.
+// A full rendering paints every shape once, on a picture the canvas's size,
+// shared out over the render threads where it goes to them (the window's
+// thread waits for them all, so it pays about a share).
 double PictureCache::costOfAll(const Scene& scene) const {
-    return scene.count + pixelCost(wxRect(scene.size), scene.scale);
+    const double oneThread = scene.count + pixelCost(wxRect(scene.size), scene.scale);
+    return oneThread / renderThreadsFor(scene.count, workers);
 }
 
 std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 #include <wx/brush.h>
 #include <wx/defs.h>
@@ -75,8 +76,10 @@ void hatchLines(cairo_t* cr, int hatch) {
 // A hatch pattern as the toolkit makes it for a pen or brush: its tile drawn
 // (smoothed) on a surface like the target, repeated from the user space's
 // origin at the time it is set. Patterns are kept per thread, as making one
-// costs more than painting most shapes; a pattern depends on the hatch, the
-// colour and what kind of surface the target is.
+// costs more than painting most shapes, and found by hash: a drag's exact
+// repaint lays hundreds of shapes of as many colours at every step. A
+// pattern depends on the hatch, the colour and what kind of surface the
+// target is.
 struct HatchKey {
     int hatch;
     double red, green, blue, alpha;
@@ -87,6 +90,15 @@ struct HatchKey {
         return hatch == o.hatch && red == o.red && green == o.green && blue == o.blue &&
                alpha == o.alpha && type == o.type && content == o.content && scaleX == o.scaleX &&
                scaleY == o.scaleY;
+    }
+};
+
+struct HatchKeyHash {
+    size_t operator()(const HatchKey& k) const {
+        size_t h = std::hash<int>()(k.hatch);
+        for (double v : {k.red, k.green, k.blue, k.alpha, k.scaleX, k.scaleY})
+            h = h * 31 + std::hash<double>()(v);
+        return h * 31 + static_cast<size_t>(k.type) * 7 + static_cast<size_t>(k.content);
     }
 };
 
@@ -107,17 +119,16 @@ public:
                      1,
                      1};
         cairo_surface_get_device_scale(target, &key.scaleX, &key.scaleY);
-        for (auto& kept : patterns)
-            if (kept.first == key)
-                return kept.second;
+        auto kept = patterns.find(key);
+        if (kept != patterns.end())
+            return kept->second;
         if (patterns.size() >= mostKept)
             clear();
-        patterns.emplace_back(key, make(target, key));
-        return patterns.back().second;
+        return patterns.emplace(key, make(target, key)).first->second;
     }
 
 private:
-    static constexpr size_t mostKept = 64;
+    static constexpr size_t mostKept = 1024;
 
     static cairo_pattern_t* make(cairo_surface_t* target, const HatchKey& key) {
         cairo_surface_t* tile =
@@ -142,7 +153,7 @@ private:
         patterns.clear();
     }
 
-    std::vector<std::pair<HatchKey, cairo_pattern_t*>> patterns;
+    std::unordered_map<HatchKey, cairo_pattern_t*, HatchKeyHash> patterns;
 };
 
 HatchPatterns& hatchPatterns() {

@@ -17,6 +17,8 @@
 #include "frame/DragLayers.h"
 #include "frame/DrawingArea.h"
 #include "frame/PictureCache.h"
+#include "platform/WorkerPool.h"
+#include "shapes/DirectPainting.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/Commands.h"
 #include "tests/support/ExpectedPixels.h"
@@ -720,6 +722,53 @@ TEST(CanvasGrowth, EachShapeInTheNewStripsIsPaintedOnce) {
         paintOnWhite(dc, shapes.data(), scene.count, -1);
     }
     EXPECT_TRUE(samePixels(canvas.ConvertToImage(), full.ConvertToImage()));
+}
+
+// A change whose area meets nearly every shape costs a little less to paint
+// in part than a full rendering on one thread, but more than one shared out
+// over two render threads: the cache renders it all where it has the threads,
+// and in both ways gives exactly a full rendering.
+TEST(CostOfAll, AFullRenderingIsPricedAtTheShareOfEachRenderThread) {
+    int paints = 0;
+    std::vector<std::unique_ptr<Object>> owned;
+    for (int i = 0; i < 400; ++i) {
+        owned.push_back(std::make_unique<CountedRect>(Point(100 + i % 50, 100 + i % 40),
+                                                      Point(300, 260), &paints));
+        owned.back()->setParams(1 + i % 3, wxColour(i % 256, 90, 200), wxColour(0, i % 200, 60));
+    }
+    std::vector<Object*> shapes;
+    for (auto& shape : owned)
+        shapes.push_back(shape.get());
+    const PictureCache::Scene scene{shapes.data(), static_cast<int>(shapes.size()), -1,
+                                    wxSize(640, 480), 1.0};
+    wxBitmap full(scene.size);
+    {
+        wxMemoryDC dc(full);
+        paintOnWhite(dc, shapes.data(), scene.count, -1);
+    }
+    WorkerPool pool(2);
+    for (WorkerPool* threads : {static_cast<WorkerPool*>(nullptr), &pool}) {
+        SCOPED_TRACE(threads ? "two render threads" : "one thread");
+        PictureCache cache;
+        cache.renderOn(threads);
+        wxBitmap canvas;
+        cache.everythingChanged(scene);
+        cache.update(canvas, scene);
+        const wxRect was = shapes[0]->paintedBounds();
+        shapes[0]->setParams(2, wxColour(10, 200, 30), wxColour(200, 0, 60));
+        cache.shapeChanged(scene, 0, was);
+        cache.update(canvas, scene);
+        {
+            wxMemoryDC dc(full);
+            paintOnWhite(dc, shapes.data(), scene.count, -1);
+        }
+        EXPECT_TRUE(samePixels(canvas.ConvertToImage(), full.ConvertToImage()));
+        const bool shared = threads && DirectPainting::available;
+        EXPECT_EQ(cache.counters().fullRenders, shared ? 2 : 1);
+        EXPECT_EQ(cache.counters().areaUpdates, shared ? 0 : 1);
+        EXPECT_EQ(cache.counters().renderedOnThreads, shared ? 2 : 0);
+        shapes[0]->setParams(1, wxColour(0, 90, 200), wxColour(0, 0, 60));
+    }
 }
 
 TEST_F(CountedDrawing, AChangeOfDisplayScaleRendersEverythingAgain) {

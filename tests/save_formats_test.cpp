@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <optional>
+#include <random>
 #include <set>
 #include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/statusbr.h>
 
+#include "files/PngDrawing.h"
 #include "files/Saving.h"
 #include "shapes/ShapeFactory.h"
 #include "tests/support/BmpReader.h"
@@ -301,6 +305,53 @@ TEST(SaveFormats, ThePngHoldsTheBmpsPixelsLosslesslyAs24BitColour) {
     EXPECT_TRUE(samePixels(bmp, decoded));
     // The program's own picture of the drawing, too.
     EXPECT_TRUE(samePixels(readBmpFile(dir.file("drawing.bmp")).pixels, decoded));
+}
+
+// The image data deflated in pieces, in any order and on any threads, is one
+// sound stream: ImageMagick (zlib's own checksum checked) reads the same
+// pixels from every cut, and the drawing's text is carried alike.
+TEST(SaveFormats, APngCompressedInPiecesDecodesToTheSamePixels) {
+    const wxSize size(301, 203);
+    std::mt19937 rng(7);
+    std::vector<unsigned char> rgb(static_cast<size_t>(size.x) * size.y * 3);
+    // Runs of one colour, as a drawing has, with noise between them.
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        const bool noise = rng() % 5 == 0;
+        for (int c = 0; c < 3; ++c)
+            rgb[i + c] =
+                noise ? static_cast<unsigned char>(rng()) : static_cast<unsigned char>(i / 997);
+    }
+    wxImage expected(size.x, size.y, false);
+    std::copy(rgb.begin(), rgb.end(), expected.GetData());
+    const size_t stride = static_cast<size_t>(size.x) * 3;
+    const PngRowSource row = [&](int y, unsigned char* out) {
+        std::copy_n(rgb.data() + stride * static_cast<size_t>(y), stride, out);
+    };
+    // Last piece first, then the others.
+    const PngPieceRunner backwards = [](int count, const std::function<void(int)>& task) {
+        for (int i = count - 1; i >= 0; --i)
+            task(i);
+    };
+    const std::string text = "ombrel-drawing 1\ncanvas 301 203\nshapes 0\n";
+    ScratchDir dir;
+    std::vector<unsigned char> once;
+    ASSERT_TRUE(encodePngPicture(rgb.data(), size.x, size.y, text, once));
+    for (int pieces : {1, 2, 3, 8, size.y}) {
+        SCOPED_TRACE(pieces);
+        std::vector<unsigned char> png;
+        ASSERT_TRUE(encodePngRows(row, size.x, size.y, text, backwards, pieces, png));
+        if (pieces == 1) {
+            EXPECT_EQ(png, once);
+        }
+        const wxString file = dir.file(wxString::Format("pieces%d.png", pieces));
+        ASSERT_TRUE(writeEncodedPicture(true, png, file));
+        const wxImage decoded = decodeWithImageMagick(file, size);
+        ASSERT_TRUE(decoded.IsOk());
+        EXPECT_TRUE(samePixels(decoded, expected));
+        const CarriedText carried = readPngDrawingText(png.data(), png.size(), 1 << 20);
+        ASSERT_TRUE(carried.ok()) << carried.problem();
+        EXPECT_EQ(carried.value(), std::optional<std::string>(text));
+    }
 }
 
 // PNG, SVG and PDF files are written by the same code as BMP files: through
