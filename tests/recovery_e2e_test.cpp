@@ -9,12 +9,8 @@
 // Fifty rounds end with SIGKILL (ten cases of five, each with its own seed),
 // six with SIGABRT and six with SIGSEGV. A press or a click right after a
 // window appeared may go unseen under Xvfb, so the input is tried again until
-// the screen shows it.
-//
-// TwoPrograms is disabled: the second window's strokes were not all seen
-// yet (run it with --gtest_also_run_disabled_tests while working on it); the
-// same guarantee, that a live program's copy is never listed, is tested on
-// the store in recovery_test.cpp.
+// the screen shows it. Each program's window is found by its process: with
+// two programs at once both windows have the same title.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +61,17 @@ std::string waitForWindow(const std::string& titlePattern, int seconds = 30) {
     return first;
 }
 
+// The window of that title which the process `pid` shows: with two
+// programs at once, both main windows have the same title.
+std::string waitForWindowOf(pid_t pid, const std::string& titlePattern, int seconds = 30) {
+    std::istringstream ids(xdotool({"search", "--sync", "--onlyvisible", "--all", "--pid",
+                                    std::to_string(pid), "--name", titlePattern},
+                                   seconds * 1000));
+    std::string first;
+    ids >> first;
+    return first;
+}
+
 wxRect geometryOf(const std::string& window) {
     return geometryFromXdotool(xdotool({"getwindowgeometry", "--shell", window}));
 }
@@ -109,7 +116,7 @@ public:
     ::testing::AssertionResult findCanvas() {
         if (!process.started())
             return ::testing::AssertionFailure() << "the program did not start";
-        const std::string main = waitForWindow("^Ombrel 1.0$");
+        const std::string main = waitForWindowOf(process.id(), "^Ombrel 1.0$");
         if (main.empty())
             return ::testing::AssertionFailure() << "the main window did not appear";
         window = geometryOf(main);
@@ -393,7 +400,7 @@ TEST(Killed, ByACrash) {
 
 // Two programs at once: each keeps its own drawing, neither lists the
 // other's, and both are there once they are gone.
-TEST(TwoPrograms, DISABLED_EachKeepsItsOwnDrawing) {
+TEST(TwoPrograms, EachKeepsItsOwnDrawing) {
     if (rerunOnOwnDisplay())
         return;
     ScratchDir state;
