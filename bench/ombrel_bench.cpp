@@ -56,6 +56,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -697,9 +698,9 @@ void keep_copy_whole(benchmark::State& state) {
             takeSnapshot(frame->arrObj.get(), OmbrelFrm::itemsCount + 1, frame->GetClientSize(),
                          snapshot);
             const std::string text = snapshotText(snapshot);
-            std::string problem;
-            if (!store.keep(text, problem))
-                state.SkipWithError(problem.c_str());
+            int error = 0;
+            if (!store.keep(text, error))
+                state.SkipWithError(std::strerror(error));
             bytes = text.size();
         }
     }

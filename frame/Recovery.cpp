@@ -47,13 +47,14 @@ wxString keptDrawingLabel(std::int64_t changedNs, std::size_t shapes, std::int64
 }
 
 void OmbrelFrm::createRecoverMenu(wxMenu* file) {
-    recovery = std::make_unique<Recovery>([this](const std::string& reason) {
-        // On the worker thread: stderr takes a line from any thread, the
-        // status bar only from the window's.
-        const wxString line =
-            wxString::Format(_("Could not keep a recovery copy: %s"), wxString(reason.c_str()));
-        std::fprintf(stderr, "%s\n", line.utf8_str().data());
-        CallAfter([this, line] { SB->SetStatusText(line, 0); });
+    recovery = std::make_unique<Recovery>([this](const CopyProblem& problem) {
+        // On the worker thread: the reason is worded, and said, on the window's.
+        CallAfter([this, problem] {
+            const wxString line =
+                wxString::Format(_("Could not keep a recovery copy: %s"), copyProblemText(problem));
+            std::fprintf(stderr, "%s\n", line.utf8_str().data());
+            SB->SetStatusText(line, 0);
+        });
     });
     recovery->fileMenu = file;
     recovery->menu = new wxMenu;

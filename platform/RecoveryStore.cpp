@@ -172,30 +172,24 @@ RecoveryStore::~RecoveryStore() {
         ::close(folderFd);
 }
 
-std::string RecoveryStore::problemWith(int error) const {
-    return path + ": " + std::strerror(error);
-}
-
-bool RecoveryStore::openFolder(std::string& problem) {
+bool RecoveryStore::openFolder(int& error) {
     if (folderFd >= 0)
         return true;
     const std::size_t inner = path.rfind("/ombrel/recovery");
     if (path.empty() || path[0] != '/' || inner == std::string::npos || inner == 0) {
         // A folder given some other way (tests): the whole path is made.
-        if (const int error = makeFolders(path)) {
-            problem = problemWith(error);
+        if ((error = makeFolders(path)) != 0)
             return false;
-        }
         folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folderFd < 0) {
-            problem = problemWith(errno == ELOOP ? ENOTDIR : errno);
+            error = errno == ELOOP ? ENOTDIR : errno;
             return false;
         }
     } else {
         // The state folder itself may be a link the user made; the two
         // folders of the program's own never are.
         const std::string base = path.substr(0, inner);
-        int error = makeFolders(base);
+        error = makeFolders(base);
         const int baseFd = error ? -1 : ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (!error && baseFd < 0)
             error = errno;
@@ -204,16 +198,14 @@ bool RecoveryStore::openFolder(std::string& problem) {
         for (int fd : {baseFd, ombrelFd})
             if (fd >= 0)
                 ::close(fd);
-        if (folderFd < 0) {
-            problem = problemWith(error);
+        if (folderFd < 0)
             return false;
-        }
     }
     struct stat info {};
     if (::fstat(folderFd, &info) != 0 || info.st_uid != geteuid()) {
         ::close(folderFd);
         folderFd = -1;
-        problem = problemWith(EPERM);
+        error = EPERM;
         return false;
     }
     // Drawings are private, whatever made the folder.
@@ -222,8 +214,8 @@ bool RecoveryStore::openFolder(std::string& problem) {
     return true;
 }
 
-bool RecoveryStore::keep(std::string_view bytes, std::string& problem) {
-    if (!openFolder(problem))
+bool RecoveryStore::keep(std::string_view bytes, int& error) {
+    if (!openFolder(error))
         return false;
     if (ownName.empty())
         ownName = drawingPrefix + randomDigits();
@@ -231,11 +223,11 @@ bool RecoveryStore::keep(std::string_view bytes, std::string& problem) {
     const int fd = ::openat(folderFd, temporary.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        problem = problemWith(errno);
+        error = errno;
         return false;
     }
     // Locked before it has its name, so no other program ever sees it free.
-    int error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
     if (!error && ::fchmod(fd, 0600) != 0)
         error = errno;
     if (!error && !writeAll(fd, bytes))
@@ -247,13 +239,11 @@ bool RecoveryStore::keep(std::string_view bytes, std::string& problem) {
     if (error) {
         ::unlinkat(folderFd, temporary.c_str(), 0);
         ::close(fd);
-        problem = problemWith(error);
         return false;
     }
     // The rename is on disk once the folder is.
     const bool flushed = ::fsync(folderFd) == 0 || errno == EINVAL;
-    if (!flushed)
-        problem = problemWith(errno);
+    error = flushed ? 0 : errno;
     // The new copy stands either way, and is this program's from now on.
     if (ownFd >= 0)
         ::close(ownFd);
@@ -279,8 +269,8 @@ void RecoveryStore::release() {
 
 std::vector<KeptFile> RecoveryStore::list() {
     std::vector<KeptFile> kept;
-    std::string problem;
-    if (!openFolder(problem))
+    int error = 0;
+    if (!openFolder(error))
         return kept;
     removeStaleTemporaries();
     const int listingFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
