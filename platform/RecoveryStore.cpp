@@ -13,6 +13,8 @@
 
 #include <dirent.h>
 
+#include "platform/SafeFile.h"
+
 namespace {
 
 const char drawingPrefix[] = "drawing-";
@@ -75,21 +77,6 @@ std::int64_t nowNs() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 bool readAll(int fd, std::size_t size, std::string& bytes) {
@@ -219,36 +206,29 @@ bool RecoveryStore::keep(std::string_view bytes, int& error) {
         return false;
     if (ownName.empty())
         ownName = drawingPrefix + randomDigits();
-    const std::string temporary = temporaryPrefix + randomDigits() + temporarySuffix;
-    const int fd = ::openat(folderFd, temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = errno;
-        return false;
+    SafeReplace how;
+    how.folder = folderFd;
+    how.target = ownName;
+    how.temporaryName = [] { return temporaryPrefix + randomDigits() + temporarySuffix; };
+    how.mode = 0600;
+    how.beforeWriting = [](int fd) {
+        // Locked before it has its name, so no other program ever sees it
+        // free; private whatever the umask.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return errno;
+        return ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    };
+    how.keepOpen = true;
+    const SafeReplaceResult result = replaceFileSafely(how, bytes);
+    error = result.error;
+    if (result.replaced) {
+        // The new copy stands even when the folder could not be flushed, and
+        // is this program's from now on.
+        if (ownFd >= 0)
+            ::close(ownFd);
+        ownFd = result.fd;
     }
-    // Locked before it has its name, so no other program ever sees it free.
-    error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (!error && ::fchmod(fd, 0600) != 0)
-        error = errno;
-    if (!error && !writeAll(fd, bytes))
-        error = errno;
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (!error && ::renameat(folderFd, temporary.c_str(), folderFd, ownName.c_str()) != 0)
-        error = errno;
-    if (error) {
-        ::unlinkat(folderFd, temporary.c_str(), 0);
-        ::close(fd);
-        return false;
-    }
-    // The rename is on disk once the folder is.
-    const bool flushed = ::fsync(folderFd) == 0 || errno == EINVAL;
-    error = flushed ? 0 : errno;
-    // The new copy stands either way, and is this program's from now on.
-    if (ownFd >= 0)
-        ::close(ownFd);
-    ownFd = fd;
-    return flushed;
+    return error == 0;
 }
 
 void RecoveryStore::forget() {
