@@ -96,9 +96,11 @@ void OmbrelFrm::drawingSaved() {
     recovery->unsaved = false;
 }
 
+// Opening the File menu never waits for a copy being turned into text: this
+// program's own file is not listed, whatever state it is in.
 void OmbrelFrm::updateRecoverable() {
     std::vector<KeptFile> files;
-    recovery->copy.withStore([&](RecoveryStore& store) { files = store.list(); });
+    recovery->copy.withStoreBetweenWrites([&](RecoveryStore& store) { files = store.list(); });
     std::map<std::string, Recovery::Known> known;
     std::vector<KeptDrawing> drawings;
     for (const KeptFile& file : files) {
@@ -111,7 +113,7 @@ void OmbrelFrm::updateRecoverable() {
             // Read with every limit of an opened drawing; anything else is not one.
             std::string bytes;
             bool read = false;
-            recovery->copy.withStore([&](RecoveryStore& store) {
+            recovery->copy.withStoreBetweenWrites([&](RecoveryStore& store) {
                 read = store.read(file, drawingLimits::maxFileBytes, bytes);
             });
             if (!read)
@@ -131,7 +133,8 @@ void OmbrelFrm::updateRecoverable() {
     });
     // Past the newest ten, the oldest drawings go; nothing that is not one does.
     for (std::size_t i = keptDrawingLimit; i < drawings.size(); ++i)
-        recovery->copy.withStore([&](RecoveryStore& store) { store.remove(drawings[i].file); });
+        recovery->copy.withStoreBetweenWrites(
+            [&](RecoveryStore& store) { store.remove(drawings[i].file); });
     if (drawings.size() > keptDrawingLimit)
         drawings.resize(keptDrawingLimit);
     const std::int64_t now = nowNs();

@@ -202,6 +202,11 @@ void RecoveryCopy::withStore(const std::function<void(RecoveryStore&)>& use) {
     use(store);
 }
 
+void RecoveryCopy::withStoreBetweenWrites(const std::function<void(RecoveryStore&)>& use) {
+    std::lock_guard<std::mutex> holdStore(storeLock);
+    use(store);
+}
+
 std::uint64_t RecoveryCopy::writesDone() {
     std::lock_guard<std::mutex> hold(lock);
     return written;

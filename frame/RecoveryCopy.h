@@ -89,8 +89,11 @@ public:
     // The drawing is replaced or the program ends: its copy, up to date,
     // stays for File > Recover, and the next drawing gets a file of its own.
     void letGo();
-    // Runs `use` on the store while no copy is being written.
+    // Runs `use` on the store once the last change is on disk.
     void withStore(const std::function<void(RecoveryStore&)>& use);
+    // Runs `use` on the store between two writes, not waiting for a copy
+    // still queued: listing and reading other programs' files need no more.
+    void withStoreBetweenWrites(const std::function<void(RecoveryStore&)>& use);
     // When the last write ended (for the benchmark).
     std::uint64_t writesDone();
 
