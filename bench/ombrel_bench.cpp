@@ -45,6 +45,9 @@
 //                file, fsync, rename, folder fsync), on one thread
 //   keep_copy_disk  from a change's end to its copy on disk, the writing
 //                thread idle before
+//   keep_copy_points, keep_copy_points_disk  keep_copy and keep_copy_disk
+//                at a drawing at the reader's limits: four polylines of
+//                N = 1,000,000 points in all
 // Each benchmark runs 5 repetitions; the table at the end takes the fastest
 // repetition of each (the machine may be shared) and gives the ratios from
 // this one run, and how many canvas-sized pictures were kept at most.
@@ -56,6 +59,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -697,14 +701,54 @@ void keep_copy_whole(benchmark::State& state) {
             takeSnapshot(frame->arrObj.get(), OmbrelFrm::itemsCount + 1, frame->GetClientSize(),
                          snapshot);
             const std::string text = snapshotText(snapshot);
-            std::string problem;
-            if (!store.keep(text, problem))
-                state.SkipWithError(problem.c_str());
+            int error = 0;
+            if (!store.keep(text, error))
+                state.SkipWithError(std::strerror(error));
             bytes = text.size();
         }
     }
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// A drawing at the reader's limits: polylines of N points in all (four of
+// them), wandering over the canvas.
+void loadPoints(int points) {
+    command(ID_MNU_NEW_1006);
+    command(ID_TOOL_LINE_1040);
+    std::mt19937 rng(sceneSeed);
+    std::uniform_int_distribution<int> step(-3, 3);
+    constexpr int lines = 4;
+    for (int line = 0; line < lines; ++line) {
+        Point at(canvasWidth * (line + 1) / (lines + 1), canvasHeight / 2);
+        std::unique_ptr<Object> o = makeShape(ShapeKind::Polyline, at, 0);
+        for (int p = 0; p < points / lines; ++p) {
+            at = Point(std::clamp(at.x + step(rng), 0, canvasWidth - 1),
+                       std::clamp(at.y + step(rng), 0, canvasHeight - 1));
+            o->setPoint(at);
+        }
+        o->setParams(1, *wxWHITE, wxColour(20, 20, 20));
+        frame->appendShape(o.release());
+    }
+    frame->drawingChanged();
+    frame->paint(true);
+    FrameDriver::pump();
+}
+
+// keep_copy and keep_copy_disk at a drawing of N points.
+void keep_copy_points(benchmark::State& state) {
+    loadPoints(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        frame->keepChange();
+    frame->flushRecoveryCopy();
+}
+
+void keep_copy_points_disk(benchmark::State& state) {
+    loadPoints(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        frame->keepChange();
+        frame->flushRecoveryCopy();
+    }
 }
 
 void keep_copy_disk(benchmark::State& state) {
@@ -782,6 +826,8 @@ BENCHMARK(open_svg)->Apply(fileSizes);
 BENCHMARK(keep_copy)->Apply(fileSizes);
 BENCHMARK(keep_copy_whole)->Apply(fileSizes);
 BENCHMARK(keep_copy_disk)->Apply(fileSizes);
+BENCHMARK(keep_copy_points)->Arg(1000000)->Apply(measured);
+BENCHMARK(keep_copy_points_disk)->Arg(1000000)->Apply(measured);
 
 // --- The table of ratios ----------------------------------------------------
 
@@ -906,6 +952,11 @@ void printTable(const RatioReporter& r) {
             std::printf(" N = %5d %9.3f ms %6s |", n, t, ratio(t, base).c_str());
         }
         std::printf("\n");
+    }
+    for (const char* row : {"keep_copy_points", "keep_copy_points_disk"}) {
+        const double t = r.ms(row, 1000000);
+        std::printf("%21s | N = 1000000 points %9.3f ms, %s x show_picture\n", row, t,
+                    ratio(t, show).c_str());
     }
     std::printf("pen_step at 100, 1000, 10000 points over pen_step at 2: %s %s %s.\n",
                 ratio(r.ms("pen_step", 100), r.ms("pen_step", 2)).c_str(),

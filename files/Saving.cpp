@@ -22,6 +22,7 @@
 
 #include "files/PngDrawing.h"
 #include "platform/FileNames.h"
+#include "platform/SafeFile.h"
 #include "platform/Translation.h"
 #include "platform/WorkerPool.h"
 
@@ -242,29 +243,6 @@ int findTarget(const std::string& chosen, Target& target) {
     return 0;
 }
 
-int writeAll(int fd, const std::vector<unsigned char>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        done += static_cast<size_t>(written);
-    }
-    return 0;
-}
-
-// A rename is only durable once the folder that holds it is on disk too.
-int syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0; // a folder the process may not read cannot be flushed; the rename stands
-    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return error;
-}
-
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -285,25 +263,31 @@ int takeProperties(int fd, const Target& target) {
     return ::fchmod(fd, target.info.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-// Writes a complete file under a temporary name and renames it over the
-// target, which is never seen half-written. The temporary file goes in either
-// case.
-int replaceThroughTempFile(int fd, const std::string& temp, const Target& target,
-                           const std::vector<unsigned char>& bytes) {
-    int error = writeAll(fd, bytes);
-    if (!error)
-        error = takeProperties(fd, target);
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temp.c_str(), target.path.c_str()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temp.c_str());
-        return error;
-    }
-    return syncFolder(folderOf(target.path));
+std::string_view viewOf(const std::vector<unsigned char>& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Writes a complete file under a temporary name beside the target and
+// renames it over the target, which is never seen half-written (the shared
+// safe writer). False in `begun` when not even the temporary file could be
+// made.
+int replaceThroughTempFile(const Target& target, const std::vector<unsigned char>& bytes,
+                           bool& begun) {
+    begun = false;
+    const int folder = ::open(folderOf(target.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return errno;
+    SafeReplace how;
+    how.folder = folder;
+    const size_t slash = target.path.rfind('/');
+    how.target = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
+    how.temporaryName = [] { return ".ombrel-" + randomLetters(6); };
+    how.mode = 0600;
+    how.afterWriting = [&target](int fd) { return takeProperties(fd, target); };
+    const SafeReplaceResult result = replaceFileSafely(how, viewOf(bytes));
+    ::close(folder);
+    begun = result.begun;
+    return result.error;
 }
 
 // Writes over the existing file itself, for a folder that takes no new files.
@@ -323,7 +307,7 @@ int writeInPlace(const Target& target, const std::vector<unsigned char>& bytes) 
         errno != EOPNOTSUPP && errno != ENOSYS)
         error = errno;
     if (!error)
-        error = writeAll(fd, bytes);
+        error = writeAllBytes(fd, viewOf(bytes));
     if (!error && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         error = errno;
     if (!error && ::fsync(fd) != 0)
@@ -334,13 +318,10 @@ int writeInPlace(const Target& target, const std::vector<unsigned char>& bytes) 
 }
 
 int writeTarget(const Target& target, const std::vector<unsigned char>& bytes) {
-    std::string temp = folderOf(target.path) + "/.ombrel-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd >= 0)
-        return replaceThroughTempFile(fd, temp, target, bytes);
-    const int error = errno;
+    bool begun = false;
+    const int error = replaceThroughTempFile(target, bytes, begun);
     const bool folderRefuses = error == EACCES || error == EPERM;
-    return target.exists && folderRefuses ? writeInPlace(target, bytes) : error;
+    return !begun && target.exists && folderRefuses ? writeInPlace(target, bytes) : error;
 }
 
 } // namespace

@@ -47,13 +47,14 @@ wxString keptDrawingLabel(std::int64_t changedNs, std::size_t shapes, std::int64
 }
 
 void OmbrelFrm::createRecoverMenu(wxMenu* file) {
-    recovery = std::make_unique<Recovery>([this](const std::string& reason) {
-        // On the worker thread: stderr takes a line from any thread, the
-        // status bar only from the window's.
-        const wxString line =
-            wxString::Format(_("Could not keep a recovery copy: %s"), wxString(reason.c_str()));
-        std::fprintf(stderr, "%s\n", line.utf8_str().data());
-        CallAfter([this, line] { SB->SetStatusText(line, 0); });
+    recovery = std::make_unique<Recovery>([this](const CopyProblem& problem) {
+        // On the worker thread: the reason is worded, and said, on the window's.
+        CallAfter([this, problem] {
+            const wxString line =
+                wxString::Format(_("Could not keep a recovery copy: %s"), copyProblemText(problem));
+            std::fprintf(stderr, "%s\n", line.utf8_str().data());
+            SB->SetStatusText(line, 0);
+        });
     });
     recovery->fileMenu = file;
     recovery->menu = new wxMenu;
@@ -95,9 +96,11 @@ void OmbrelFrm::drawingSaved() {
     recovery->unsaved = false;
 }
 
+// Opening the File menu never waits for a copy being turned into text: this
+// program's own file is not listed, whatever state it is in.
 void OmbrelFrm::updateRecoverable() {
     std::vector<KeptFile> files;
-    recovery->copy.withStore([&](RecoveryStore& store) { files = store.list(); });
+    recovery->copy.withStoreBetweenWrites([&](RecoveryStore& store) { files = store.list(); });
     std::map<std::string, Recovery::Known> known;
     std::vector<KeptDrawing> drawings;
     for (const KeptFile& file : files) {
@@ -110,7 +113,7 @@ void OmbrelFrm::updateRecoverable() {
             // Read with every limit of an opened drawing; anything else is not one.
             std::string bytes;
             bool read = false;
-            recovery->copy.withStore([&](RecoveryStore& store) {
+            recovery->copy.withStoreBetweenWrites([&](RecoveryStore& store) {
                 read = store.read(file, drawingLimits::maxFileBytes, bytes);
             });
             if (!read)
@@ -130,7 +133,8 @@ void OmbrelFrm::updateRecoverable() {
     });
     // Past the newest ten, the oldest drawings go; nothing that is not one does.
     for (std::size_t i = keptDrawingLimit; i < drawings.size(); ++i)
-        recovery->copy.withStore([&](RecoveryStore& store) { store.remove(drawings[i].file); });
+        recovery->copy.withStoreBetweenWrites(
+            [&](RecoveryStore& store) { store.remove(drawings[i].file); });
     if (drawings.size() > keptDrawingLimit)
         drawings.resize(keptDrawingLimit);
     const std::int64_t now = nowNs();

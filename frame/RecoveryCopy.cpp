@@ -1,6 +1,11 @@
 #include "frame/RecoveryCopy.h"
 
+#include <cstdlib>
+#include <wx/log.h>
+
 #include "files/DrawingFile.h"
+#include "platform/FileNames.h"
+#include "platform/Translation.h"
 #include "shapes/ShapeFactory.h"
 
 namespace {
@@ -83,6 +88,69 @@ std::string snapshotText(const DrawingSnapshot& snapshot) {
                        wxSize(snapshot.width, snapshot.height));
 }
 
+namespace {
+
+// The coordinate of p farthest from 0.
+long long farthest(Point p) {
+    return std::abs(static_cast<long long>(p.x)) >= std::abs(static_cast<long long>(p.y)) ? p.x
+                                                                                          : p.y;
+}
+
+std::optional<CopyProblem> problemOf(CopyProblem::Kind kind, long long count) {
+    CopyProblem problem;
+    problem.kind = kind;
+    problem.count = count;
+    return problem;
+}
+
+} // namespace
+
+std::optional<CopyProblem> beyondReaderLimits(const DrawingSnapshot& snapshot) {
+    using Kind = CopyProblem::Kind;
+    if (snapshot.shapes.size() > drawingLimits::maxShapes)
+        return problemOf(Kind::TooManyShapes, static_cast<long long>(snapshot.shapes.size()));
+    if (snapshot.points.size() > drawingLimits::maxPoints)
+        return problemOf(Kind::TooManyPoints, static_cast<long long>(snapshot.points.size()));
+    for (int side : {snapshot.width, snapshot.height})
+        if (side > drawingLimits::maxCanvasSide)
+            return problemOf(Kind::CanvasTooLarge, side);
+    const auto beyond = [](Point p) {
+        return std::abs(farthest(p)) > drawingLimits::maxCoordinate;
+    };
+    for (const ShapeRecord& record : snapshot.shapes)
+        for (Point p : {record.start, record.next})
+            if (beyond(p))
+                return problemOf(Kind::OutOfRange, farthest(p));
+    for (Point p : snapshot.points)
+        if (beyond(p))
+            return problemOf(Kind::OutOfRange, farthest(p));
+    return std::nullopt;
+}
+
+wxString copyProblemText(const CopyProblem& problem) {
+    switch (problem.kind) {
+    case CopyProblem::Kind::TooManyShapes:
+        return wxString::Format(_("it holds %s shapes, more than Ombrel opens (at most %s)"),
+                                std::to_string(problem.count),
+                                std::to_string(drawingLimits::maxShapes));
+    case CopyProblem::Kind::TooManyPoints:
+        return wxString::Format(_("its polylines hold more points than Ombrel opens (at most %s)"),
+                                std::to_string(drawingLimits::maxPoints));
+    case CopyProblem::Kind::OutOfRange:
+        return wxString::Format(_("its %s \"%s\" is out of range (%s to %s)"), _("point"),
+                                std::to_string(problem.count),
+                                std::to_string(-drawingLimits::maxCoordinate),
+                                std::to_string(drawingLimits::maxCoordinate));
+    case CopyProblem::Kind::CanvasTooLarge:
+        return wxString::Format(_("its %s \"%s\" is out of range (%s to %s)"), _("canvas width"),
+                                std::to_string(problem.count), "1",
+                                std::to_string(drawingLimits::maxCanvasSide));
+    case CopyProblem::Kind::System:
+        break;
+    }
+    return shownFileNameBytes(problem.folder) + ": " + wxSysErrorMsgStr(problem.error);
+}
+
 RecoveryCopy::RecoveryCopy(std::string folder, ProblemReport report)
     : store(std::move(folder)), report(std::move(report)) {
     worker = std::thread([this] { work(); });
@@ -134,6 +202,11 @@ void RecoveryCopy::withStore(const std::function<void(RecoveryStore&)>& use) {
     use(store);
 }
 
+void RecoveryCopy::withStoreBetweenWrites(const std::function<void(RecoveryStore&)>& use) {
+    std::lock_guard<std::mutex> holdStore(storeLock);
+    use(store);
+}
+
 std::uint64_t RecoveryCopy::writesDone() {
     std::lock_guard<std::mutex> hold(lock);
     return written;
@@ -163,19 +236,21 @@ void RecoveryCopy::work() {
 }
 
 void RecoveryCopy::write(const DrawingSnapshot& snapshot) {
-    std::string problem;
-    bool ok = true;
+    std::optional<CopyProblem> problem;
     if (snapshot.shapes.empty()) {
         std::lock_guard<std::mutex> holdStore(storeLock);
         store.forget();
-    } else {
+    } else if (!(problem = beyondReaderLimits(snapshot))) {
+        // A copy the reader would refuse is not written: the one kept before stays.
         const std::string text = snapshotText(snapshot);
         std::lock_guard<std::mutex> holdStore(storeLock);
-        ok = store.keep(text, problem);
+        int error = 0;
+        if (!store.keep(text, error))
+            problem = CopyProblem{CopyProblem::Kind::System, error, store.folder(), 0};
     }
-    if (!ok && !reported) {
+    if (problem && !reported) {
         reported = true;
         if (report)
-            report(problem);
+            report(*problem);
     }
 }

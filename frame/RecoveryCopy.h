@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 #include <wx/gdicmn.h>
+#include <wx/string.h>
 
 #include "platform/RecoveryStore.h"
 #include "shapes/Objects.h"
@@ -42,11 +43,35 @@ void takeSnapshot(Object* const* shapes, int count, wxSize canvas, DrawingSnapsh
 // The drawing's text of the snapshot, as drawingText writes it for the shapes.
 std::string snapshotText(const DrawingSnapshot& snapshot);
 
+// Why a copy could not be kept, as plain data: the worker finds it, and the
+// window's thread words it (translations are looked up there only).
+struct CopyProblem {
+    enum class Kind {
+        System,         // the folder or the file failed: `error` and `folder`
+        TooManyShapes,  // more shapes than a drawing may hold: `count`
+        TooManyPoints,  // more points in all than a drawing may hold
+        CanvasTooLarge, // a side of the canvas longer than a drawing's: `count`
+        OutOfRange,     // a coordinate beyond a drawing's: `count`
+    };
+    Kind kind = Kind::System;
+    int error = 0;      // errno
+    std::string folder; // the folder's path, as bytes
+    long long count = 0;
+};
+
+// The reason as the user reads it after "Could not keep a recovery copy: ".
+// On the window's thread only.
+wxString copyProblemText(const CopyProblem& problem);
+
+// What keeps the copy from being read back: the first of the reader's limits
+// the snapshot is beyond, if any.
+std::optional<CopyProblem> beyondReaderLimits(const DrawingSnapshot& snapshot);
+
 class RecoveryCopy {
 public:
     // Told, on the worker thread and only the first time, why a copy could
     // not be written.
-    using ProblemReport = std::function<void(const std::string& reason)>;
+    using ProblemReport = std::function<void(const CopyProblem& problem)>;
 
     RecoveryCopy(std::string folder, ProblemReport report);
     // Whatever is queued is written first.
@@ -64,8 +89,11 @@ public:
     // The drawing is replaced or the program ends: its copy, up to date,
     // stays for File > Recover, and the next drawing gets a file of its own.
     void letGo();
-    // Runs `use` on the store while no copy is being written.
+    // Runs `use` on the store once the last change is on disk.
     void withStore(const std::function<void(RecoveryStore&)>& use);
+    // Runs `use` on the store between two writes, not waiting for a copy
+    // still queued: listing and reading other programs' files need no more.
+    void withStoreBetweenWrites(const std::function<void(RecoveryStore&)>& use);
     // When the last write ended (for the benchmark).
     std::uint64_t writesDone();
 

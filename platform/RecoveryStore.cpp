@@ -13,6 +13,8 @@
 
 #include <dirent.h>
 
+#include "platform/SafeFile.h"
+
 namespace {
 
 const char drawingPrefix[] = "drawing-";
@@ -75,21 +77,6 @@ std::int64_t nowNs() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 bool readAll(int fd, std::size_t size, std::string& bytes) {
@@ -172,30 +159,24 @@ RecoveryStore::~RecoveryStore() {
         ::close(folderFd);
 }
 
-std::string RecoveryStore::problemWith(int error) const {
-    return path + ": " + std::strerror(error);
-}
-
-bool RecoveryStore::openFolder(std::string& problem) {
+bool RecoveryStore::openFolder(int& error) {
     if (folderFd >= 0)
         return true;
     const std::size_t inner = path.rfind("/ombrel/recovery");
     if (path.empty() || path[0] != '/' || inner == std::string::npos || inner == 0) {
         // A folder given some other way (tests): the whole path is made.
-        if (const int error = makeFolders(path)) {
-            problem = problemWith(error);
+        if ((error = makeFolders(path)) != 0)
             return false;
-        }
         folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folderFd < 0) {
-            problem = problemWith(errno == ELOOP ? ENOTDIR : errno);
+            error = errno == ELOOP ? ENOTDIR : errno;
             return false;
         }
     } else {
         // The state folder itself may be a link the user made; the two
         // folders of the program's own never are.
         const std::string base = path.substr(0, inner);
-        int error = makeFolders(base);
+        error = makeFolders(base);
         const int baseFd = error ? -1 : ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (!error && baseFd < 0)
             error = errno;
@@ -204,16 +185,14 @@ bool RecoveryStore::openFolder(std::string& problem) {
         for (int fd : {baseFd, ombrelFd})
             if (fd >= 0)
                 ::close(fd);
-        if (folderFd < 0) {
-            problem = problemWith(error);
+        if (folderFd < 0)
             return false;
-        }
     }
     struct stat info {};
     if (::fstat(folderFd, &info) != 0 || info.st_uid != geteuid()) {
         ::close(folderFd);
         folderFd = -1;
-        problem = problemWith(EPERM);
+        error = EPERM;
         return false;
     }
     // Drawings are private, whatever made the folder.
@@ -222,43 +201,34 @@ bool RecoveryStore::openFolder(std::string& problem) {
     return true;
 }
 
-bool RecoveryStore::keep(std::string_view bytes, std::string& problem) {
-    if (!openFolder(problem))
+bool RecoveryStore::keep(std::string_view bytes, int& error) {
+    if (!openFolder(error))
         return false;
     if (ownName.empty())
         ownName = drawingPrefix + randomDigits();
-    const std::string temporary = temporaryPrefix + randomDigits() + temporarySuffix;
-    const int fd = ::openat(folderFd, temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        problem = problemWith(errno);
-        return false;
+    SafeReplace how;
+    how.folder = folderFd;
+    how.target = ownName;
+    how.temporaryName = [] { return temporaryPrefix + randomDigits() + temporarySuffix; };
+    how.mode = 0600;
+    how.beforeWriting = [](int fd) {
+        // Locked before it has its name, so no other program ever sees it
+        // free; private whatever the umask.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return errno;
+        return ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    };
+    how.keepOpen = true;
+    const SafeReplaceResult result = replaceFileSafely(how, bytes);
+    error = result.error;
+    if (result.replaced) {
+        // The new copy stands even when the folder could not be flushed, and
+        // is this program's from now on.
+        if (ownFd >= 0)
+            ::close(ownFd);
+        ownFd = result.fd;
     }
-    // Locked before it has its name, so no other program ever sees it free.
-    int error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (!error && ::fchmod(fd, 0600) != 0)
-        error = errno;
-    if (!error && !writeAll(fd, bytes))
-        error = errno;
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (!error && ::renameat(folderFd, temporary.c_str(), folderFd, ownName.c_str()) != 0)
-        error = errno;
-    if (error) {
-        ::unlinkat(folderFd, temporary.c_str(), 0);
-        ::close(fd);
-        problem = problemWith(error);
-        return false;
-    }
-    // The rename is on disk once the folder is.
-    const bool flushed = ::fsync(folderFd) == 0 || errno == EINVAL;
-    if (!flushed)
-        problem = problemWith(errno);
-    // The new copy stands either way, and is this program's from now on.
-    if (ownFd >= 0)
-        ::close(ownFd);
-    ownFd = fd;
-    return flushed;
+    return error == 0;
 }
 
 void RecoveryStore::forget() {
@@ -279,8 +249,8 @@ void RecoveryStore::release() {
 
 std::vector<KeptFile> RecoveryStore::list() {
     std::vector<KeptFile> kept;
-    std::string problem;
-    if (!openFolder(problem))
+    int error = 0;
+    if (!openFolder(error))
         return kept;
     removeStaleTemporaries();
     const int listingFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

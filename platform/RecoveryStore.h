@@ -39,9 +39,9 @@ public:
     const std::string& folder() const { return path; }
 
     // Replaces this program's copy with `bytes`, atomically: a crash at any
-    // moment leaves the old copy or the new one. False with the reason (for
-    // the user, naming the folder) when it could not.
-    bool keep(std::string_view bytes, std::string& problem);
+    // moment leaves the old copy or the new one. False with the system's
+    // error number when it could not; the caller words it, on its own thread.
+    bool keep(std::string_view bytes, int& error);
     // This program's copy goes (its drawing is empty, or saved elsewhere).
     void forget();
     // This program lets its copy go: other programs list it from now on, and
@@ -64,13 +64,12 @@ public:
     void remove(const KeptFile& file);
 
 private:
-    // Opens (making it if need be, 0700) the folder; false with the reason.
-    bool openFolder(std::string& problem);
+    // Opens (making it if need be, 0700) the folder; false with the error.
+    bool openFolder(int& error);
     // A regular file of this user in the folder, opened without following a
     // link and locked as asked without waiting; -1 when not so.
     int openLocked(const KeptFile& file, int flags, int lockKind);
     void removeStaleTemporaries();
-    std::string problemWith(int error) const;
 
     std::string path;
     int folderFd = -1;

@@ -9,12 +9,8 @@
 // Fifty rounds end with SIGKILL (ten cases of five, each with its own seed),
 // six with SIGABRT and six with SIGSEGV. A press or a click right after a
 // window appeared may go unseen under Xvfb, so the input is tried again until
-// the screen shows it.
-//
-// TwoPrograms is disabled: the second window's strokes were not all seen
-// yet (run it with --gtest_also_run_disabled_tests while working on it); the
-// same guarantee, that a live program's copy is never listed, is tested on
-// the store in recovery_test.cpp.
+// the screen shows it. Each program's window is found by its process: with
+// two programs at once both windows have the same title.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -340,7 +336,7 @@ TEST(Killed, ByACrash) {
 
 // Two programs at once: each keeps its own drawing, neither lists the
 // other's, and both are there once they are gone.
-TEST(TwoPrograms, DISABLED_EachKeepsItsOwnDrawing) {
+TEST(TwoPrograms, EachKeepsItsOwnDrawing) {
     if (rerunOnOwnDisplay())
         return;
     ScratchDir state;

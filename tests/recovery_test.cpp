@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -17,12 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
 #include "files/DrawingFile.h"
 #include "files/DrawingText.h"
+#include "files/PngDrawing.h"
 #include "frame/Recovery.h"
 #include "frame/RecoveryCopy.h"
 #include "platform/RecoveryStore.h"
@@ -189,9 +192,9 @@ wxString statusOf(FrameDriver& ui) {
 TEST(Store, EachCopyIsWholePrivateAndLockedWhileItsProgramLives) {
     FreshStateFolder freshState;
     RecoveryStore store(folder());
-    std::string problem;
-    ASSERT_TRUE(store.keep("first", problem)) << problem;
-    ASSERT_TRUE(store.keep("second copy", problem)) << problem;
+    int error = 0;
+    ASSERT_TRUE(store.keep("first", error)) << std::strerror(error);
+    ASSERT_TRUE(store.keep("second copy", error)) << std::strerror(error);
     EXPECT_EQ(modeOf(folder()), 0700u);
     EXPECT_EQ(modeOf(wxFileName(wxString::FromUTF8(folder())).GetPath().utf8_string()), 0700u);
     const std::vector<std::string> names = namesIn(folder());
@@ -206,7 +209,7 @@ TEST(Store, EachCopyIsWholePrivateAndLockedWhileItsProgramLives) {
     EXPECT_FALSE(lockedByOther(path));
     EXPECT_EQ(listedNames(store), names);
     // The next copy is a file of its own; the released one stays.
-    ASSERT_TRUE(store.keep("next drawing", problem)) << problem;
+    ASSERT_TRUE(store.keep("next drawing", error)) << std::strerror(error);
     EXPECT_EQ(drawingFilesIn(folder()).size(), 2u);
     EXPECT_EQ(fileText(path), "second copy");
     store.forget();
@@ -216,13 +219,13 @@ TEST(Store, EachCopyIsWholePrivateAndLockedWhileItsProgramLives) {
 TEST(Store, ALiveProgramsCopyIsNeverListedTakenOrRemovedAndAKilledOnesIs) {
     FreshStateFolder freshState;
     RecoveryStore mine(folder());
-    std::string problem;
+    int error = 0;
     // Another program, killed with its copy held.
     const pid_t other = ::fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
         RecoveryStore theirs(folder());
-        std::string ignored;
+        int ignored = 0;
         if (!theirs.keep("killed", ignored))
             ::_exit(3);
         ::raise(SIGKILL);
@@ -232,7 +235,7 @@ TEST(Store, ALiveProgramsCopyIsNeverListedTakenOrRemovedAndAKilledOnesIs) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     RecoveryStore live(folder());
-    ASSERT_TRUE(live.keep("live", problem)) << problem;
+    ASSERT_TRUE(live.keep("live", error)) << std::strerror(error);
     const std::vector<KeptFile> listed = mine.list();
     ASSERT_EQ(listed.size(), 1u);
     std::string bytes;
@@ -257,7 +260,7 @@ TEST(Store, ALiveProgramsCopyIsNeverListedTakenOrRemovedAndAKilledOnesIs) {
     ASSERT_TRUE(mine.adopt(listed[0], 100, bytes));
     EXPECT_EQ(bytes, "killed");
     EXPECT_TRUE(live.list().empty());
-    ASSERT_TRUE(mine.keep("killed, then changed", problem));
+    ASSERT_TRUE(mine.keep("killed, then changed", error));
     EXPECT_EQ(fileText(folder() + "/" + listed[0].name), "killed, then changed");
     EXPECT_EQ(drawingFilesIn(folder()).size(), 2u);
 }
@@ -269,8 +272,8 @@ TEST(Store, LinksStrangersAndOtherUsersFilesAreLeftAlone) {
     const std::string target = outside.file("precious").utf8_string();
     {
         RecoveryStore store(folder());
-        std::string problem;
-        ASSERT_TRUE(store.keep("made the folder", problem)) << problem;
+        int error = 0;
+        ASSERT_TRUE(store.keep("made the folder", error)) << std::strerror(error);
         store.forget();
     }
     FILE* precious = std::fopen(target.c_str(), "w");
@@ -321,8 +324,8 @@ TEST(Store, TheFolderIsMadeWhereXdgStateHomeSaysOrUnderHome) {
     EXPECT_EQ(RecoveryStore::defaultFolder(), homePath + "/.local/state/ombrel/recovery");
     {
         RecoveryStore store(RecoveryStore::defaultFolder());
-        std::string problem;
-        ASSERT_TRUE(store.keep("x", problem)) << problem;
+        int error = 0;
+        ASSERT_TRUE(store.keep("x", error)) << std::strerror(error);
     }
     EXPECT_EQ(modeOf(homePath + "/.local/state/ombrel/recovery"), 0700u);
     setenv("XDG_STATE_HOME", saved.c_str(), 1);
@@ -338,17 +341,17 @@ TEST(Store, AFileWhereTheFolderShouldBeIsReported) {
     ASSERT_NE(file, nullptr);
     std::fclose(file);
     RecoveryStore store(folder());
-    std::string problem;
-    EXPECT_FALSE(store.keep("x", problem));
-    EXPECT_EQ(problem, folder() + ": Not a directory");
+    int error = 0;
+    EXPECT_FALSE(store.keep("x", error));
+    EXPECT_EQ(error, ENOTDIR);
     EXPECT_TRUE(store.list().empty());
     // A link where the folder should be is not followed either.
     ScratchDir elsewhere;
     ASSERT_EQ(::unlink(folder().c_str()), 0);
     ASSERT_EQ(::symlink(elsewhere.path.utf8_str(), folder().c_str()), 0);
     RecoveryStore linked(folder());
-    EXPECT_FALSE(linked.keep("x", problem));
-    EXPECT_EQ(problem, folder() + ": Not a directory");
+    EXPECT_FALSE(linked.keep("x", error));
+    EXPECT_EQ(error, ENOTDIR);
     EXPECT_TRUE(elsewhere.entries().empty());
 }
 
@@ -506,8 +509,8 @@ TEST(Copy, TenOfElevenStayAndDamagedFilesAreLeftAlone) {
     std::vector<std::string> kept;
     for (int i = 0; i < 11; ++i) {
         RecoveryStore store(folder());
-        std::string problem;
-        ASSERT_TRUE(store.keep(textOfRectangles(i + 1), problem)) << problem;
+        int error = 0;
+        ASSERT_TRUE(store.keep(textOfRectangles(i + 1), error)) << std::strerror(error);
         const std::string name = drawingFilesIn(folder()).back();
         (void)name;
     }
@@ -558,6 +561,68 @@ TEST(Copy, TenOfElevenStayAndDamagedFilesAreLeftAlone) {
     ui.command(ID_MNU_RECOVERITEM_1090 + 9);
     EXPECT_EQ(OmbrelFrm::itemsCount + 1, 2);
     EXPECT_EQ(statusOf(ui), "Recovered: " + offered[9]);
+}
+
+// A drawing at the reader's limits, 1,000,000 points in all, opened from a
+// picture: once a change ends, its copy is kept whole and reads back as the
+// drawing. A stroke past the limits is refused with the one message, and the
+// copy kept before stays as it was.
+TEST(Copy, ADrawingAtTheLimitsIsKeptAndOnePastThemRefusedWithTheMessage) {
+    FreshStateFolder freshState;
+    ScratchDir dir;
+    constexpr int lines = 4;
+    constexpr int pointsEach = static_cast<int>(drawingLimits::maxPoints) / lines;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> step(-3, 3);
+    std::vector<std::unique_ptr<Object>> owned;
+    std::vector<Object*> pointers;
+    for (int i = 0; i < lines; ++i) {
+        Point at(100 + 120 * i, 240);
+        owned.push_back(makeShape(ShapeKind::Polyline, at));
+        owned.back()->setParams(1 + i, *wxWHITE, wxColour(40 * i, 90, 200));
+        for (int p = 0; p < pointsEach; ++p) {
+            at = Point(std::clamp(at.x + step(random), 0, canvasSize.x - 1),
+                       std::clamp(at.y + step(random), 0, canvasSize.y - 1));
+            owned.back()->setPoint(at);
+        }
+        pointers.push_back(owned.back().get());
+    }
+    const std::vector<unsigned char> white(canvasSize.x * canvasSize.y * 3, 255);
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(encodePngPicture(white.data(), canvasSize.x, canvasSize.y,
+                                 drawingText(pointers.data(), lines, canvasSize), png));
+    const wxString path = dir.file("limits.png");
+    {
+        wxFFile file(path, "wb");
+        ASSERT_TRUE(file.IsOpened());
+        ASSERT_EQ(file.Write(png.data(), png.size()), png.size());
+    }
+
+    StderrWatch errors;
+    FrameDriver ui(canvasSize);
+    {
+        LogCapture log;
+        ASSERT_TRUE(ui->openDrawing(path)) << log.text();
+    }
+    drawRectangle(ui, 20, 20);
+    const std::string atTheLimits = textOf(ui);
+    const std::string kept =
+        waitForCopy([&](const std::string& text) { return text == atTheLimits; });
+    ASSERT_EQ(kept.size(), atTheLimits.size());
+    const ReadResult<Drawing> back = parseDrawingText(kept);
+    ASSERT_TRUE(back.ok()) << back.problem();
+    EXPECT_EQ(back.value().shapes.size(), std::size_t(lines + 1));
+
+    // A stroke more is past the limits.
+    ui.command(ID_TOOL_PEN_1045);
+    ui.drag({{300, 300}, {310, 305}, {320, 330}});
+    const wxString message = "Could not keep a recovery copy: its polylines hold more points "
+                             "than Ombrel opens (at most 1000000)";
+    EXPECT_TRUE(waitUntil([&] { return statusOf(ui) == message; }, 20000)) << statusOf(ui);
+    ASSERT_EQ(drawingFilesIn(folder()).size(), 1u);
+    EXPECT_TRUE(fileText(folder() + "/" + drawingFilesIn(folder())[0]) == atTheLimits);
+    ui.close();
+    EXPECT_NE(errors.stop().find(message.utf8_string()), std::string::npos);
 }
 
 TEST(Copy, TheLabelSaysTheDayTheTimeAndHowManyShapes) {
@@ -647,8 +712,8 @@ TEST(Faults, AFullDiskGivesOneMessage) {
     } else {
         {
             RecoveryStore store(folder());
-            std::string problem;
-            ASSERT_TRUE(store.keep("folder made", problem)) << problem;
+            int error = 0;
+            ASSERT_TRUE(store.keep("folder made", error)) << std::strerror(error);
             store.forget();
         }
         expectOneMessage("File too large", 16);
@@ -667,8 +732,8 @@ TEST(OrdinaryUser, AnUnwritableFolderGivesOneMessage) {
     }
     {
         RecoveryStore store(folder());
-        std::string problem;
-        ASSERT_TRUE(store.keep("folder made", problem)) << problem;
+        int error = 0;
+        ASSERT_TRUE(store.keep("folder made", error)) << std::strerror(error);
         store.forget();
     }
     ASSERT_EQ(::chmod(folder().c_str(), 0500), 0);

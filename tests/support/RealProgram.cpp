@@ -101,7 +101,13 @@ ChildProcess startProgramIn(const std::string& folder, const std::vector<std::st
 testing::AssertionResult waitForMainWindow(ChildProcess& program, wxRect& window, int seconds) {
     if (!program.started())
         return testing::AssertionFailure() << "the program did not start";
-    const std::string main = waitForWindow("^Ombrel 1.0$", seconds);
+    // By the process as well as the title: two programs at once show two
+    // windows of the same title.
+    std::istringstream ids(xdotool({"search", "--sync", "--onlyvisible", "--all", "--pid",
+                                    std::to_string(program.id()), "--name", "^Ombrel 1.0$"},
+                                   seconds * 1000));
+    std::string main;
+    ids >> main;
     if (main.empty())
         return testing::AssertionFailure() << "the main window did not appear";
     window = geometryOf(main);
