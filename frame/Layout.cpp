@@ -82,7 +82,11 @@ wxMenu* makeMenu(std::initializer_list<MenuEntry> entries) {
 // reads the desktop's own (GNOME: Cantarell 11, or more with large text).
 // With these paddings and narrow separators the toolbar takes about 730
 // pixels at 10 points and still fits 800 at 14.
-void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
+//
+// The look goes in before any control is made: it matches only the named
+// toolbar, but a look added later makes GTK work out the style of every
+// widget on the screen again.
+void addCompactToolBarLook() {
 #ifdef __WXGTK3__
     static GtkCssProvider* look = nullptr;
     if (!look) {
@@ -101,13 +105,25 @@ void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
                                                   GTK_STYLE_PROVIDER(look),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
+#endif
+}
+
+// Named before its controls go in, so that they are styled once, with the look.
+void nameForCompactLook(wxToolBar* bar) {
+#ifdef __WXGTK3__
     gtk_widget_set_name(GTK_WIDGET(bar->GetHandle()), "ombrel-toolbar");
+#else
+    wxUnusedVar(bar);
+#endif
+}
+
+void compactToolBar(std::initializer_list<wxSpinCtrl*> spins) {
+#ifdef __WXGTK3__
     for (wxSpinCtrl* spin : spins) {
         gtk_entry_set_width_chars(GTK_ENTRY(spin->GetHandle()), 3);
         spin->SetSize(spin->GetBestSize());
     }
 #else
-    wxUnusedVar(bar);
     wxUnusedVar(spins);
 #endif
 }
@@ -115,6 +131,7 @@ void compactToolBar(wxToolBar* bar, std::initializer_list<wxSpinCtrl*> spins) {
 } // namespace
 
 void OmbrelFrm::CreateGUIControls() {
+    addCompactToolBarLook();
     paintspace = new DrawingArea(this, ID_PAINTSPACE_1020, wxPoint(12, 77), wxSize(295, 253));
 
     createToolBar();
@@ -136,7 +153,7 @@ void OmbrelFrm::CreateGUIControls() {
     SetStatusBar(SB);
     WxToolBar1->SetToolBitmapSize(wxSize(22, 22));
     WxToolBar1->SetToolSeparation(25);
-    compactToolBar(WxToolBar1, {penWidth, RoundSpin});
+    compactToolBar({penWidth, RoundSpin});
     WxToolBar1->Realize();
     SetToolBar(WxToolBar1);
 
@@ -174,6 +191,7 @@ void OmbrelFrm::nameControls() {
 void OmbrelFrm::createToolBar() {
     WxToolBar1 = new wxToolBar(this, ID_WXTOOLBAR1_1023, wxPoint(0, 0), wxSize(792, 36),
                                wxNO_BORDER | wxTB_HORIZONTAL);
+    nameForCompactLook(WxToolBar1);
     wxToolBar* bar = WxToolBar1;
     addTools(bar, {{ID_TOOL_NEW_1029, _("New document"), Icon::NewDocument},
                    {ID_TOOL_SAVE_1030, _("Save to file"), Icon::Save},

@@ -1,21 +1,31 @@
 #include "platform/Language.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/stdpaths.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
 
 namespace {
 
-// The lookup list is the toolkit's and only grows; a folder goes in once.
+// The folders given so far, in order: the toolkit's lookup list only grows.
+std::vector<wxString>& givenFolders() {
+    static std::vector<wxString> given;
+    return given;
+}
+
+// A folder goes in once.
 void lookInFolders(const std::vector<wxString>& folders) {
-    static std::set<wxString> known;
+    std::vector<wxString>& given = givenFolders();
     for (const wxString& folder : folders)
-        if (!folder.empty() && known.insert(folder).second)
+        if (!folder.empty() && std::find(given.begin(), given.end(), folder) == given.end()) {
+            given.push_back(folder);
             wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
+        }
 }
 
 // The program's catalog and the toolkit's for `language`; none for English,
@@ -69,9 +79,42 @@ wxString languageOf(const std::string& entry) {
     return wxString::FromUTF8(entry.substr(0, entry.find_first_of(".@")));
 }
 
-bool hasCatalog(const wxArrayString& available, const wxString& language) {
-    return available.Index(language) != wxNOT_FOUND ||
-           available.Index(language.BeforeFirst('_')) != wxNOT_FOUND;
+// The folders the toolkit's loader reads catalogs from: those the program gave
+// it, then its resources folder, share/locale under the program's prefix,
+// LC_PATH and share/locale under the toolkit's own prefix.
+std::vector<wxString> catalogSearchFolders() {
+    std::vector<wxString> folders = givenFolders();
+    const wxStandardPaths& paths = wxStandardPaths::Get();
+    folders.push_back(paths.GetResourcesDir());
+    folders.push_back(paths.GetInstallPrefix() + "/share/locale");
+    if (const char* lcPath = std::getenv("LC_PATH"))
+        folders.push_back(lcPath);
+    folders.push_back(wxGetInstallPrefix() + "/share/locale");
+    return folders;
+}
+
+// Whether the program's catalog for `language` lies where the toolkit's loader
+// finds it: <folder>/<language>/LC_MESSAGES/ombrel.mo or
+// <folder>/<language>/ombrel.mo. Only the languages asked for are looked up:
+// listing every language folder of the system means over a thousand paths
+// looked at, at each start.
+bool hasCatalogIn(const std::vector<wxString>& folders, const wxString& language) {
+    if (language.empty() || language.StartsWith(".") || language.Contains("/"))
+        return false; // the loader lists folders: no name of one
+    for (const wxString& folder : folders) {
+        const wxString languageFolder = folder + "/" + language;
+        if (!folder.empty() &&
+            (wxFileName(languageFolder + "/LC_MESSAGES", OMBREL_TEXT_DOMAIN, "mo").FileExists() ||
+             wxFileName(languageFolder, OMBREL_TEXT_DOMAIN, "mo").FileExists()))
+            return true;
+    }
+    return false;
+}
+
+// A catalog for the language or, as the toolkit falls back, for its base
+// ("pt" for "pt_BR").
+bool hasCatalog(const std::vector<wxString>& folders, const wxString& language) {
+    return hasCatalogIn(folders, language) || hasCatalogIn(folders, language.BeforeFirst('_'));
 }
 
 // The entry of `asked` the program speaks: the first one with a catalog of the
@@ -82,12 +125,12 @@ struct Spoken {
     wxString language;
 };
 Spoken languageSpoken(const std::vector<std::string>& asked) {
-    const wxArrayString available = wxFileTranslationsLoader().GetAvailableTranslations("ombrel");
+    const std::vector<wxString> folders = catalogSearchFolders();
     for (const std::string& entry : asked) {
         const wxString language = languageOf(entry);
         if (isCLocale(entry) || language == "en" || language.StartsWith("en_"))
             return {entry, ""};
-        if (hasCatalog(available, language))
+        if (hasCatalog(folders, language))
             return {entry, language};
     }
     return {"C", ""};

@@ -129,6 +129,11 @@ TEST_F(LanguageChoice, TheWindowTheToolkitAndGtkSpeakTheLanguageTheCLibraryPicks
         {"fr:de", nullptr, nullptr, "de_DE.UTF-8", "fr"},
         {"en_US:fr", nullptr, nullptr, "de_DE.UTF-8", "en"},
         {"C:fr", nullptr, nullptr, "de_DE.UTF-8", "en"},
+        // A country's language without a catalog of its own falls back to the
+        // language's; a name that is no folder name finds no catalog.
+        {"de_AT:fr", nullptr, nullptr, "fr_FR.UTF-8", "de"},
+        {"../de:fr", nullptr, nullptr, "de_DE.UTF-8", "fr"},
+        {"/de", nullptr, nullptr, "de_DE.UTF-8", "en"},
         // A language without a catalog of the program's is passed over, and
         // GTK does not speak it either.
         {"ja:fr", nullptr, nullptr, "de_DE.UTF-8", "fr"},

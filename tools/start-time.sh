@@ -4,6 +4,8 @@
 # the median of N warm starts of each, taken in turns, and the memory each
 # holds then. Beside the time, the processor time the program's threads
 # took until then, which depends far less on what else the machine runs.
+# A third window, the bare one built through wxWidgets (tools/wx-window.cpp),
+# shows what the toolkit itself adds to any program's start.
 #
 #     tools/start-time.sh [N] [PROGRAM]
 #
@@ -28,22 +30,28 @@ cc -O2 -Wall -Wextra -o "$helpers/bare-window" "$root/tools/bare-window.c" \
     $(pkg-config --cflags --libs gtk+-3.0)
 cc -O2 -Wall -Wextra -o "$helpers/time-to-window" "$root/tools/time-to-window.c" \
     $(pkg-config --cflags --libs x11)
+c++ -O2 -Wall -Wextra -o "$helpers/wx-window" "$root/tools/wx-window.cpp" \
+    $(wx-config --cxxflags --libs core,base)
 
 # One start: "milliseconds resident-KiB processor-milliseconds".
 start() { "$helpers/time-to-window" "$@"; }
 ombrel() { start "Ombrel 1.0" "$program"; }
 bare() { start "Bare window" "$helpers/bare-window"; }
+toolkit() { start "Toolkit window" "$helpers/wx-window"; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The first start of each fills the caches; it is not counted.
 ombrel > /dev/null
 bare > /dev/null
+toolkit > /dev/null
 : > "$helpers/ombrel.txt"
 : > "$helpers/bare.txt"
+: > "$helpers/toolkit.txt"
 for _ in $(seq "$runs"); do
     ombrel >> "$helpers/ombrel.txt"
     bare >> "$helpers/bare.txt"
+    toolkit >> "$helpers/toolkit.txt"
 done
 
 # The median of column $1 of the starts of $2.
@@ -56,5 +64,14 @@ echo "median of $runs warm starts, from exec until the window is mapped:"
 echo "                 time  processor   resident"
 report Ombrel ombrel
 report "bare GTK 3" bare
-awk -v a="$(medianOf 1 ombrel)" -v b="$(medianOf 1 bare)" -v c="$(medianOf 3 ombrel)" -v d="$(medianOf 3 bare)" \
-    'BEGIN { printf "  ratio       %7.2f    %7.2f\n", a / b, c / d }'
+report "bare wx" toolkit
+# The ratio of the medians of $1 over those of $2.
+ratio() {
+    awk -v name="$3" -v a="$(medianOf 1 "$1")" -v b="$(medianOf 1 "$2")" \
+        -v c="$(medianOf 3 "$1")" -v d="$(medianOf 3 "$2")" \
+        'BEGIN { printf "  %-11s %7.2f    %7.2f\n", name, a / b, c / d }'
+}
+echo "ratios:"
+ratio ombrel bare "Ombrel/GTK"
+ratio toolkit bare "wx/GTK"
+ratio ombrel toolkit "Ombrel/wx"
