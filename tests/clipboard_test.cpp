@@ -215,7 +215,8 @@ private:
             requests.pop_front();
             std::map<std::string, std::vector<unsigned char>> copy;
             const bool read = saveClipboard(copy);
-            answer(request, read);
+            // Counted before the answer goes out: the answer is what lets the
+            // program's hand-over, and so its end, go on.
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 saved = copy;
@@ -225,6 +226,7 @@ private:
                 become(State::Failed, "could not read the clipboard");
             else if (!isSaved())
                 become(State::Saved);
+            answer(request, read);
         }
         if (!isSaved())
             become(State::Failed, "nobody asked to save the clipboard");
