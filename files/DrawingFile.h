@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/gdicmn.h>
@@ -33,6 +34,25 @@ constexpr int maxCanvasSide = 100000;             // the canvas's width and heig
 constexpr int minPenWidth = 1, maxPenWidth = 100; // as the "Pen width" box
 constexpr int maxRadius = 100;                    // as the "Round" box, from 0
 } // namespace drawingLimits
+
+// A drawing past one of those limits, as plain data: it may be found on any
+// thread, and is worded where it is shown.
+struct LimitBreach {
+    enum class Kind { TooManyShapes, TooManyPoints, OutOfRange };
+    Kind kind;
+    long long value = 0;               // the shapes counted, or the field's value
+    const char* field = nullptr;       // OutOfRange: the field's name, as N_ marks it
+    long long lowest = 0, highest = 0; // and the values it may hold
+};
+// The first limit that a drawing of so many shapes and points, on a canvas of
+// that size, is past.
+std::optional<LimitBreach> countsBeyondLimits(std::size_t shapes, std::size_t points,
+                                              wxSize canvas);
+// Whether a point lies past the coordinates a drawing may hold; `field` names
+// it as the reader does (N_("start point"), N_("point")).
+std::optional<LimitBreach> pointBeyondLimits(Point p, const char* field);
+// The sentence the reader refuses such a drawing with, in the user's language.
+std::string limitSentence(const LimitBreach& breach);
 
 // Reads a drawing from the bytes of a PNG or SVG file (told apart by their
 // content, not by a name).

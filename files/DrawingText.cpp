@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <wx/defs.h>
 
 #include "files/ReaderText.h"
@@ -118,6 +119,16 @@ std::string shownField(std::string_view field) {
     return shown;
 }
 
+// A field whose value lies outside [lowest, highest].
+std::string outOfRange(const char* what, const std::string& shown, long long lowest,
+                       long long highest) {
+    // TRANSLATORS: a field's name, its value in the language's quotation
+    // marks, then the lowest and highest numbers it may hold:
+    // its pen width "0" is out of range (1 to 100).
+    return problemSentence(_("its %s \"%s\" is out of range (%s to %s)"), _(what), shown,
+                           std::to_string(lowest), std::to_string(highest));
+}
+
 // A drawing saved in a format version newer than this program reads.
 std::string newerVersion(const std::string& version) {
     // TRANSLATORS: the version the drawing was saved in, then the newest this
@@ -196,12 +207,7 @@ public:
         if (f[0] == '-')
             value = -value;
         if (huge || value < lowest || value > highest)
-            // TRANSLATORS: a field's name, its value in the language's quotation
-            // marks, then the lowest and highest numbers it may hold:
-            // its pen width "0" is out of range (1 to 100).
-            return fail(problemSentence(_("its %s \"%s\" is out of range (%s to %s)"), _(what),
-                                        shownField(f), std::to_string(lowest),
-                                        std::to_string(highest)));
+            return fail(outOfRange(what, shownField(f), lowest, highest));
         return true;
     }
 
@@ -344,11 +350,7 @@ bool readHeader(TextReader& in, Drawing& drawing, std::size_t& shapeCount) {
     if (!in.whole(count, N_("shape count"), 0, INT64_MAX / 2) || !in.lineDone())
         return false;
     if (static_cast<unsigned long long>(count) > drawingLimits::maxShapes)
-        return in.failWhole(
-            // TRANSLATORS: the number of shapes the drawing says it holds, then the
-            // most this program opens.
-            problemSentence(_("it holds %s shapes, more than Ombrel opens (at most %s)"),
-                            std::to_string(count), std::to_string(drawingLimits::maxShapes)));
+        return in.failWhole(limitSentence({LimitBreach::Kind::TooManyShapes, count}));
     if (static_cast<unsigned long long>(count) > in.bytesLeft() / shortestShapeLine)
         return in.fail(
             problemSentence(_("it claims %s shapes, more than the rest of the text can hold"),
@@ -364,10 +366,7 @@ bool readPointList(TextReader& in, Poly& line, std::size_t& pointsRead) {
     if (count == 0)
         return in.fail(problemSentence(_("a polyline needs at least one point")));
     if (static_cast<unsigned long long>(count) > drawingLimits::maxPoints - pointsRead)
-        return in.failWhole(
-            // TRANSLATORS: %s is the most points this program opens, all polylines together.
-            problemSentence(_("its polylines hold more points than Ombrel opens (at most %s)"),
-                            std::to_string(drawingLimits::maxPoints)));
+        return in.failWhole(limitSentence({LimitBreach::Kind::TooManyPoints, count}));
     if (static_cast<unsigned long long>(count) > in.bytesLeft() / shortestPoint)
         return in.fail(
             problemSentence(_("it claims %s points, more than the rest of the text can hold"),
@@ -492,4 +491,48 @@ ReadResult<Drawing> parseDrawingText(std::string_view text) {
         return refused(in.problem);
     }
     return ReadResult<Drawing>(std::move(drawing));
+}
+
+// --- Limits --------------------------------------------------------------
+
+std::optional<LimitBreach> countsBeyondLimits(std::size_t shapes, std::size_t points,
+                                              wxSize canvas) {
+    using Kind = LimitBreach::Kind;
+    if (shapes > drawingLimits::maxShapes)
+        return LimitBreach{Kind::TooManyShapes, static_cast<long long>(shapes)};
+    if (points > drawingLimits::maxPoints)
+        return LimitBreach{Kind::TooManyPoints, static_cast<long long>(points)};
+    const std::pair<int, const char*> sides[] = {{canvas.x, N_("canvas width")},
+                                                 {canvas.y, N_("canvas height")}};
+    for (const auto& [side, field] : sides)
+        if (side < 1 || side > drawingLimits::maxCanvasSide)
+            return LimitBreach{Kind::OutOfRange, side, field, 1, drawingLimits::maxCanvasSide};
+    return std::nullopt;
+}
+
+std::optional<LimitBreach> pointBeyondLimits(Point p, const char* field) {
+    for (int coordinate : {p.x, p.y})
+        if (std::abs(static_cast<long long>(coordinate)) > drawingLimits::maxCoordinate)
+            return LimitBreach{LimitBreach::Kind::OutOfRange, coordinate, field,
+                               -drawingLimits::maxCoordinate, drawingLimits::maxCoordinate};
+    return std::nullopt;
+}
+
+std::string limitSentence(const LimitBreach& breach) {
+    switch (breach.kind) {
+    case LimitBreach::Kind::TooManyShapes:
+        // TRANSLATORS: the number of shapes the drawing holds, then the most
+        // this program opens.
+        return problemSentence(_("it holds %s shapes, more than Ombrel opens (at most %s)"),
+                               std::to_string(breach.value),
+                               std::to_string(drawingLimits::maxShapes));
+    case LimitBreach::Kind::TooManyPoints:
+        // TRANSLATORS: %s is the most points this program opens, all polylines together.
+        return problemSentence(_("its polylines hold more points than Ombrel opens (at most %s)"),
+                               std::to_string(drawingLimits::maxPoints));
+    case LimitBreach::Kind::OutOfRange:
+        break;
+    }
+    return outOfRange(breach.field ? breach.field : N_("point"), std::to_string(breach.value),
+                      breach.lowest, breach.highest);
 }

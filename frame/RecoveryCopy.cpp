@@ -88,66 +88,25 @@ std::string snapshotText(const DrawingSnapshot& snapshot) {
                        wxSize(snapshot.width, snapshot.height));
 }
 
-namespace {
-
-// The coordinate of p farthest from 0.
-long long farthest(Point p) {
-    return std::abs(static_cast<long long>(p.x)) >= std::abs(static_cast<long long>(p.y)) ? p.x
-                                                                                          : p.y;
-}
-
-std::optional<CopyProblem> problemOf(CopyProblem::Kind kind, long long count) {
-    CopyProblem problem;
-    problem.kind = kind;
-    problem.count = count;
-    return problem;
-}
-
-} // namespace
-
-std::optional<CopyProblem> beyondReaderLimits(const DrawingSnapshot& snapshot) {
-    using Kind = CopyProblem::Kind;
-    if (snapshot.shapes.size() > drawingLimits::maxShapes)
-        return problemOf(Kind::TooManyShapes, static_cast<long long>(snapshot.shapes.size()));
-    if (snapshot.points.size() > drawingLimits::maxPoints)
-        return problemOf(Kind::TooManyPoints, static_cast<long long>(snapshot.points.size()));
-    for (int side : {snapshot.width, snapshot.height})
-        if (side > drawingLimits::maxCanvasSide)
-            return problemOf(Kind::CanvasTooLarge, side);
-    const auto beyond = [](Point p) {
-        return std::abs(farthest(p)) > drawingLimits::maxCoordinate;
-    };
-    for (const ShapeRecord& record : snapshot.shapes)
-        for (Point p : {record.start, record.next})
-            if (beyond(p))
-                return problemOf(Kind::OutOfRange, farthest(p));
+std::optional<LimitBreach> beyondReaderLimits(const DrawingSnapshot& snapshot) {
+    if (auto breach = countsBeyondLimits(snapshot.shapes.size(), snapshot.points.size(),
+                                         wxSize(snapshot.width, snapshot.height)))
+        return breach;
+    for (const ShapeRecord& record : snapshot.shapes) {
+        if (auto breach = pointBeyondLimits(record.start, N_("start point")))
+            return breach;
+        if (auto breach = pointBeyondLimits(record.next, N_("second point")))
+            return breach;
+    }
     for (Point p : snapshot.points)
-        if (beyond(p))
-            return problemOf(Kind::OutOfRange, farthest(p));
+        if (auto breach = pointBeyondLimits(p, N_("point")))
+            return breach;
     return std::nullopt;
 }
 
 wxString copyProblemText(const CopyProblem& problem) {
-    switch (problem.kind) {
-    case CopyProblem::Kind::TooManyShapes:
-        return wxString::Format(_("it holds %s shapes, more than Ombrel opens (at most %s)"),
-                                std::to_string(problem.count),
-                                std::to_string(drawingLimits::maxShapes));
-    case CopyProblem::Kind::TooManyPoints:
-        return wxString::Format(_("its polylines hold more points than Ombrel opens (at most %s)"),
-                                std::to_string(drawingLimits::maxPoints));
-    case CopyProblem::Kind::OutOfRange:
-        return wxString::Format(_("its %s \"%s\" is out of range (%s to %s)"), _("point"),
-                                std::to_string(problem.count),
-                                std::to_string(-drawingLimits::maxCoordinate),
-                                std::to_string(drawingLimits::maxCoordinate));
-    case CopyProblem::Kind::CanvasTooLarge:
-        return wxString::Format(_("its %s \"%s\" is out of range (%s to %s)"), _("canvas width"),
-                                std::to_string(problem.count), "1",
-                                std::to_string(drawingLimits::maxCanvasSide));
-    case CopyProblem::Kind::System:
-        break;
-    }
+    if (problem.limit)
+        return wxString::FromUTF8(limitSentence(*problem.limit));
     return shownFileNameBytes(problem.folder) + ": " + wxSysErrorMsgStr(problem.error);
 }
 
@@ -240,13 +199,15 @@ void RecoveryCopy::write(const DrawingSnapshot& snapshot) {
     if (snapshot.shapes.empty()) {
         std::lock_guard<std::mutex> holdStore(storeLock);
         store.forget();
-    } else if (!(problem = beyondReaderLimits(snapshot))) {
+    } else if (auto breach = beyondReaderLimits(snapshot)) {
         // A copy the reader would refuse is not written: the one kept before stays.
+        problem = CopyProblem{breach, 0, {}};
+    } else {
         const std::string text = snapshotText(snapshot);
         std::lock_guard<std::mutex> holdStore(storeLock);
         int error = 0;
         if (!store.keep(text, error))
-            problem = CopyProblem{CopyProblem::Kind::System, error, store.folder(), 0};
+            problem = CopyProblem{std::nullopt, error, store.folder()};
     }
     if (problem && !reported) {
         reported = true;

@@ -19,6 +19,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "files/DrawingFile.h"
 #include "platform/RecoveryStore.h"
 #include "shapes/Objects.h"
 
@@ -46,17 +47,9 @@ std::string snapshotText(const DrawingSnapshot& snapshot);
 // Why a copy could not be kept, as plain data: the worker finds it, and the
 // window's thread words it (translations are looked up there only).
 struct CopyProblem {
-    enum class Kind {
-        System,         // the folder or the file failed: `error` and `folder`
-        TooManyShapes,  // more shapes than a drawing may hold: `count`
-        TooManyPoints,  // more points in all than a drawing may hold
-        CanvasTooLarge, // a side of the canvas longer than a drawing's: `count`
-        OutOfRange,     // a coordinate beyond a drawing's: `count`
-    };
-    Kind kind = Kind::System;
-    int error = 0;      // errno
-    std::string folder; // the folder's path, as bytes
-    long long count = 0;
+    std::optional<LimitBreach> limit; // the reader would refuse the drawing
+    int error = 0;                    // or else the folder or file failed: errno
+    std::string folder;               // the folder's path, as bytes
 };
 
 // The reason as the user reads it after "Could not keep a recovery copy: ".
@@ -65,7 +58,7 @@ wxString copyProblemText(const CopyProblem& problem);
 
 // What keeps the copy from being read back: the first of the reader's limits
 // the snapshot is beyond, if any.
-std::optional<CopyProblem> beyondReaderLimits(const DrawingSnapshot& snapshot);
+std::optional<LimitBreach> beyondReaderLimits(const DrawingSnapshot& snapshot);
 
 class RecoveryCopy {
 public:

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/file.h>
@@ -373,6 +374,75 @@ TEST(Copy, TheSnapshotGivesTheDrawingsOwnText) {
                                     wxSize(333, 222)));
         const ReadResult<Drawing> back = parseDrawingText(text);
         EXPECT_TRUE(back.ok()) << back.problem();
+    }
+}
+
+// Just past each of the reader's limits a copy is refused in the reader's
+// own words, which the reader gives the same text (after the line it names);
+// at the limit the copy is kept and reads back.
+TEST(Copy, ItsLimitsAndItsWordsAreTheReaders) {
+    using Set = std::function<void(DrawingSnapshot&, int beyond)>;
+    struct Case {
+        const char* name;
+        Set set;
+        bool cheapAtTheLimit; // a million shapes is left to the end-to-end test
+    };
+    constexpr int maxCoordinate = drawingLimits::maxCoordinate;
+    const Case cases[] = {
+        {"shapes",
+         [](DrawingSnapshot& s, int beyond) {
+             s.shapes.resize(drawingLimits::maxShapes + beyond, s.shapes[0]);
+         },
+         false},
+        {"points",
+         [](DrawingSnapshot& s, int beyond) {
+             s.points.assign(drawingLimits::maxPoints + beyond, Point(5, 6));
+             s.shapes[1].pointCount = static_cast<std::uint32_t>(s.points.size());
+         },
+         true},
+        {"canvas width",
+         [](DrawingSnapshot& s, int beyond) { s.width = drawingLimits::maxCanvasSide + beyond; },
+         true},
+        {"canvas height",
+         [](DrawingSnapshot& s, int beyond) { s.height = drawingLimits::maxCanvasSide + beyond; },
+         true},
+        {"start point",
+         [](DrawingSnapshot& s, int beyond) { s.shapes[0].start.x = maxCoordinate + beyond; },
+         true},
+        {"second point",
+         [](DrawingSnapshot& s, int beyond) { s.shapes[0].next.y = -maxCoordinate - beyond; },
+         true},
+        {"polyline point",
+         [](DrawingSnapshot& s, int beyond) { s.points[0].y = maxCoordinate + beyond; }, true},
+    };
+    const std::unique_ptr<Object> line = makeShape(ShapeKind::Line, Point(10, 20));
+    line->nextPoint = Point(30, 40);
+    const std::unique_ptr<Object> pen = makeShape(ShapeKind::Polyline, Point(5, 6));
+    pen->setPoint(Point(5, 6));
+    Object* const shapes[] = {line.get(), pen.get()};
+    DrawingSnapshot base;
+    takeSnapshot(shapes, 2, wxSize(200, 100), base);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cheapAtTheLimit) {
+            DrawingSnapshot atTheLimit = base;
+            c.set(atTheLimit, 0);
+            EXPECT_FALSE(beyondReaderLimits(atTheLimit));
+            const ReadResult<Drawing> back = parseDrawingText(snapshotText(atTheLimit));
+            EXPECT_TRUE(back.ok()) << back.problem();
+        }
+        DrawingSnapshot past = base;
+        c.set(past, 1);
+        const std::optional<LimitBreach> breach = beyondReaderLimits(past);
+        ASSERT_TRUE(breach);
+        const std::string words = copyProblemText(CopyProblem{breach, 0, {}}).utf8_string();
+        const ReadResult<Drawing> refused = parseDrawingText(snapshotText(past));
+        ASSERT_FALSE(refused.ok());
+        const std::string& problem = refused.problem();
+        EXPECT_TRUE(problem.size() >= words.size() &&
+                    problem.compare(problem.size() - words.size(), words.size(), words) == 0)
+            << "the copy says: " << words << "\nthe reader says: " << problem;
     }
 }
 
