@@ -33,6 +33,12 @@ bool renderedInBands(wxMemoryDC& dc, Object* const* shapes, int count, int selec
     return true;
 }
 
+// Whether a rendering of `count` shapes goes to the pool, as far as their
+// number tells (each shape must also paint straight).
+bool mayRenderInBands(int count, const WorkerPool* pool) {
+    return pool && count >= fewestShapesForBands && DirectPainting::available;
+}
+
 } // namespace
 
 wxBitmap canvasPicture(wxSize size, double scale, bool alpha) {
@@ -49,13 +55,11 @@ void prepareCanvasPart(wxMemoryDC& dc, const wxRect& extent, const wxColour& bac
 }
 
 unsigned renderThreadsFor(int count, const WorkerPool* pool) {
-    if (!pool || count < fewestShapesForBands || !DirectPainting::available)
-        return 1;
-    return std::max(1u, pool->size());
+    return mayRenderInBands(count, pool) ? std::max(1u, pool->size()) : 1;
 }
 
 bool renderWhole(wxMemoryDC& dc, Object* const* shapes, int count, int select, WorkerPool* pool) {
-    if (pool && count >= fewestShapesForBands && renderedInBands(dc, shapes, count, select, *pool))
+    if (mayRenderInBands(count, pool) && renderedInBands(dc, shapes, count, select, *pool))
         return true;
     const WholeRendering whole(dc);
     paintOnWhite(dc, shapes, count, select);

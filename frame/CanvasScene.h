@@ -44,5 +44,7 @@ bool renderWhole(wxMemoryDC& dc, Object* const* shapes, int count, int select, W
 
 // How many threads renderWhole shares a rendering of `count` shapes out
 // over: the pool's, where it would paint in bands, else 1 (no pool, a small
-// drawing, or the toolkit painting every shape).
+// drawing, or the toolkit painting every shape). A shape that does not paint
+// straight keeps the rendering on this thread too; only renderWhole's answer
+// tells that.
 unsigned renderThreadsFor(int count, const WorkerPool* pool);

@@ -168,6 +168,7 @@ void PictureCache::everythingChanged(const Scene& scene) {
     for (int i = 0; i < scene.count; ++i)
         index.place(i, scene.shapes[i]->paintedBounds());
     whole = true;
+    keptOffThePool = false;
     dirty.clear();
 }
 
@@ -283,7 +284,7 @@ PictureCache::Plan PictureCache::plan(const std::vector<wxRect>& areas, const Sc
 // thread waits for them all, so it pays about a share).
 double PictureCache::costOfAll(const Scene& scene) const {
     const double oneThread = scene.count + pixelCost(wxRect(scene.size), scene.scale);
-    return oneThread / renderThreadsFor(scene.count, workers);
+    return keptOffThePool ? oneThread : oneThread / renderThreadsFor(scene.count, workers);
 }
 
 std::vector<wxRect> PictureCache::update(wxBitmap& canvas, const Scene& scene) {
@@ -355,8 +356,10 @@ bool PictureCache::repaintFromLayers(wxBitmap& canvas, const Scene& scene,
 void PictureCache::render(wxBitmap& canvas, const Scene& scene) {
     ++counted.fullRenders;
     wxMemoryDC dc(canvas);
-    if (renderWhole(dc, scene.shapes, scene.count, scene.anchors, workers))
+    const bool shared = renderWhole(dc, scene.shapes, scene.count, scene.anchors, workers);
+    if (shared)
         ++counted.renderedOnThreads;
+    keptOffThePool = !shared && renderThreadsFor(scene.count, workers) > 1;
 }
 
 // The areas painted again on white from only the shapes whose painted bounds

@@ -112,6 +112,9 @@ private:
     ShapeIndex index;
     DragLayers layers;
     WorkerPool* workers = nullptr;
+    // The last full rendering that could have gone to the pool stayed on this
+    // thread (a shape that does not paint straight): priced so until one goes.
+    bool keptOffThePool = false;
     // Something besides the dragged shape changed since the last update.
     bool othersChanged = true;
     double canvasPixels = 1;

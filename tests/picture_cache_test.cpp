@@ -727,7 +727,9 @@ TEST(CanvasGrowth, EachShapeInTheNewStripsIsPaintedOnce) {
 // A change whose area meets nearly every shape costs a little less to paint
 // in part than a full rendering on one thread, but more than one shared out
 // over two render threads: the cache renders it all where it has the threads,
-// and in both ways gives exactly a full rendering.
+// and in both ways gives exactly a full rendering. A shape that the threads
+// cannot paint (a pen of no width, only the toolkit draws) keeps every full
+// rendering on the window's thread, and the price follows.
 TEST(CostOfAll, AFullRenderingIsPricedAtTheShareOfEachRenderThread) {
     int paints = 0;
     std::vector<std::unique_ptr<Object>> owned;
@@ -741,16 +743,23 @@ TEST(CostOfAll, AFullRenderingIsPricedAtTheShareOfEachRenderThread) {
         shapes.push_back(shape.get());
     const PictureCache::Scene scene{shapes.data(), static_cast<int>(shapes.size()), -1,
                                     wxSize(640, 480), 1.0};
-    wxBitmap full(scene.size);
-    {
-        wxMemoryDC dc(full);
-        paintOnWhite(dc, shapes.data(), scene.count, -1);
-    }
     WorkerPool pool(2);
-    for (WorkerPool* threads : {static_cast<WorkerPool*>(nullptr), &pool}) {
-        SCOPED_TRACE(threads ? "two render threads" : "one thread");
+    struct Case {
+        const char* name;
+        WorkerPool* threads;
+        int lastPenWidth;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"one thread", nullptr, 2, false},
+        {"two render threads", &pool, 2, DirectPainting::available},
+        {"two render threads, a shape only the toolkit paints", &pool, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shapes.back()->width = c.lastPenWidth;
         PictureCache cache;
-        cache.renderOn(threads);
+        cache.renderOn(c.threads);
         wxBitmap canvas;
         cache.everythingChanged(scene);
         cache.update(canvas, scene);
@@ -758,15 +767,15 @@ TEST(CostOfAll, AFullRenderingIsPricedAtTheShareOfEachRenderThread) {
         shapes[0]->setParams(2, wxColour(10, 200, 30), wxColour(200, 0, 60));
         cache.shapeChanged(scene, 0, was);
         cache.update(canvas, scene);
+        wxBitmap full(scene.size);
         {
             wxMemoryDC dc(full);
             paintOnWhite(dc, shapes.data(), scene.count, -1);
         }
         EXPECT_TRUE(samePixels(canvas.ConvertToImage(), full.ConvertToImage()));
-        const bool shared = threads && DirectPainting::available;
-        EXPECT_EQ(cache.counters().fullRenders, shared ? 2 : 1);
-        EXPECT_EQ(cache.counters().areaUpdates, shared ? 0 : 1);
-        EXPECT_EQ(cache.counters().renderedOnThreads, shared ? 2 : 0);
+        EXPECT_EQ(cache.counters().fullRenders, c.shared ? 2 : 1);
+        EXPECT_EQ(cache.counters().areaUpdates, c.shared ? 0 : 1);
+        EXPECT_EQ(cache.counters().renderedOnThreads, c.shared ? 2 : 0);
         shapes[0]->setParams(1, wxColour(0, 90, 200), wxColour(0, 0, 60));
     }
 }
