@@ -26,11 +26,22 @@ std::string xdotool(const std::vector<std::string>& args, int timeoutMs) {
     return runProgram(argv, {}, timeoutMs).output;
 }
 
-std::string visibleWindow(const std::string& titlePattern) {
-    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", titlePattern}));
+namespace {
+
+// The first window an xdotool search finds, or "" for none.
+std::string firstWindow(const std::vector<std::string>& search, int timeoutMs = 20000) {
+    std::vector<std::string> args = {"search"};
+    args.insert(args.end(), search.begin(), search.end());
+    std::istringstream ids(xdotool(args, timeoutMs));
     std::string first;
     ids >> first;
     return first;
+}
+
+} // namespace
+
+std::string visibleWindow(const std::string& titlePattern) {
+    return firstWindow({"--onlyvisible", "--name", titlePattern});
 }
 
 bool windowVisible(const std::string& titlePattern) {
@@ -38,11 +49,7 @@ bool windowVisible(const std::string& titlePattern) {
 }
 
 std::string waitForWindow(const std::string& titlePattern, int seconds) {
-    std::istringstream ids(
-        xdotool({"search", "--sync", "--onlyvisible", "--name", titlePattern}, seconds * 1000));
-    std::string first;
-    ids >> first;
-    return first;
+    return firstWindow({"--sync", "--onlyvisible", "--name", titlePattern}, seconds * 1000);
 }
 
 wxRect geometryOf(const std::string& window) {
@@ -103,11 +110,9 @@ testing::AssertionResult waitForMainWindow(ChildProcess& program, wxRect& window
         return testing::AssertionFailure() << "the program did not start";
     // By the process as well as the title: two programs at once show two
     // windows of the same title.
-    std::istringstream ids(xdotool({"search", "--sync", "--onlyvisible", "--all", "--pid",
-                                    std::to_string(program.id()), "--name", "^Ombrel 1.0$"},
-                                   seconds * 1000));
-    std::string main;
-    ids >> main;
+    const std::string main = firstWindow({"--sync", "--onlyvisible", "--all", "--pid",
+                                          std::to_string(program.id()), "--name", "^Ombrel 1.0$"},
+                                         seconds * 1000);
     if (main.empty())
         return testing::AssertionFailure() << "the main window did not appear";
     window = geometryOf(main);
