@@ -1,6 +1,5 @@
 #include "frame/RecoveryCopy.h"
 
-#include <cstdlib>
 #include <wx/log.h>
 
 #include "files/DrawingFile.h"
