@@ -14,6 +14,3 @@ constexpr int drawingFormatVersion = 1;
 // Reads the text in one pass, validating every field: the whole drawing, or
 // what is wrong with it.
 ReadResult<Drawing> parseDrawingText(std::string_view text);
-
-// Whether the bytes are well-formed UTF-8.
-bool isUtf8(std::string_view text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <wx/string.h>
 
 #include "platform/Translation.h"
@@ -12,12 +13,16 @@ inline std::string problemSentence(const wxString& sentence) {
     return sentence.utf8_string();
 }
 
+// Whether the bytes are well-formed UTF-8: no overlong form, no surrogate,
+// nothing past U+10FFFF.
+bool isUtf8(std::string_view text);
+
 // A part of a sentence, which may come from the file itself: bytes that are
-// not UTF-8 are shown as '?' rather than lost.
+// not UTF-8 are shown as '?' rather than lost. (The toolkit's own decoder
+// lets code points past U+10FFFF through, and then refuses to encode them.)
 inline wxString sentencePart(const std::string& utf8) {
-    const wxString part = wxString::FromUTF8(utf8);
-    if (!part.empty() || utf8.empty())
-        return part;
+    if (isUtf8(utf8))
+        return wxString::FromUTF8(utf8);
     std::string shown(utf8);
     for (char& c : shown)
         if (c < ' ' || c > '~')

@@ -273,6 +273,16 @@ TEST(DrawingFile, DamagedPngsAreRefusedAsDamaged) {
              return png;
          },
          {"damaged", "length"}},
+        // Found by fuzzing: libpng names the chunk by its bytes, and the
+        // toolkit's decoder let these through only to refuse them later.
+        {"the drawing chunk's name, bytes past the end of Unicode",
+         [](Bytes png) {
+             const size_t at = chunkAt(png, "iTXt");
+             for (size_t i = 0; i < 4; ++i)
+                 png[at + 4 + i] = "\xf4\x96\xba\x96"[i];
+             return png;
+         },
+         {"damaged", "????: CRC"}},
         {"a byte of the image data",
          [](Bytes png) {
              png[chunkAt(png, "IDAT") + 9] ^= 0x10;
